@@ -1,0 +1,47 @@
+// A unit square of the board and a cell position.
+#pragma once
+
+#include <SFML/Graphics.hpp>
+#include <list>
+
+class position {
+public:
+    position(int x, int y) : x(x), y(y) {}
+    int x; // column
+    int y; // row
+};
+
+// Board coordinates are pixels from the board's top-left corner, x right, y down.
+class carre {
+public:
+    carre(int x, int y, int width, int height);
+
+    void move(int dx, int dy);
+    void savePosition();
+    void comeBack();
+    bool mouseOn(int mx, int my);
+    // Cuts the square's own picture from the part of `source` under its current place.
+    void chargerImg(const sf::Image& source);
+    void draw(sf::RenderWindow& window);
+    void align(int cellWidth, int cellHeight);
+    void addPossibleEndPosition(position p);
+    bool isGood();
+
+    int x;
+    int y;
+    int width;
+    int height;
+    int savedX;
+    int savedY;
+    sf::Image img;
+    // SFML 2.5 sprites draw textures, which need a GL context: the texture is made from `img`
+    // at the first draw, so loading and play run without a window.
+    sf::Texture texture;
+    bool textureReady = false;
+    sf::Sprite sprite;
+    std::list<position> possibleEndPositions;
+    int nbPossibleEndPositions;
+};
+
+bool isCollision(carre& a, carre& b);
+float carreAlignAux(int coord, int cell);

@@ -1,0 +1,53 @@
+// What every screen shares: the game's window, one frame's input, event flushing and pacing.
+#pragma once
+
+#include <SFML/Graphics.hpp>
+
+// The one window of the game. SFML 2.5 windows do not time their frames, and the end-of-level
+// effects need the length of the last displayed frame, so every display goes through here.
+class gameWindow : public sf::RenderWindow {
+public:
+    using sf::RenderWindow::RenderWindow;
+
+    void display();
+    // Seconds between the last two displays (0 before the second one).
+    float getFrameTime() const { return frameTime; }
+
+private:
+    sf::Clock sinceLastDisplay;
+    float frameTime = 0.f;
+};
+
+// One frame of input as the screens see it: the events of the frame, then the real-time state.
+struct frameInput {
+    bool leave = false; // Escape was pressed or the window was asked to close
+    // Buttons and keys are global in SFML 2.5, so they are read only while our window has focus.
+    bool mouseDown = false;
+    bool leftKey = false;
+    bool rightKey = false;
+    int pointerX = 0; // window pixels; outside the window they go negative or past the size
+    int pointerY = 0;
+    int windowWidth = 1;
+    int windowHeight = 1;
+};
+
+// Takes every pending event; Escape or a close request sets leave and drops the rest.
+frameInput readFrameInput(sf::RenderWindow& window);
+
+void flushEvent(sf::RenderWindow& window);
+
+// Maps a window pixel into a drawing space of `span` units stretched over `windowSize` pixels:
+// the product first, then a quotient truncated toward zero.
+int mapPointer(int pointer, int span, int windowSize);
+
+// How long to sleep after a frame that took `elapsed` seconds so frames come 1/30 s apart.
+// The subtraction is done in double precision; no pause for a late frame.
+float frameRest(float elapsed);
+
+// Sleeps away the rest of the frame measured by `clock`, then restarts it.
+void paceFrame(sf::Clock& clock);
+
+// Creates (or recreates) the window with the game's pixel format and centres it on the desktop,
+// using the integer halves of the desktop and of the size the new window reports.
+void openCentred(sf::RenderWindow& window, unsigned width, unsigned height, const char* title,
+                 sf::Uint32 style);
