@@ -1,6 +1,8 @@
 // The level catalogue. Placeholder until the directory scan lands: the catalogue is empty.
 #include "fileList.hpp"
 
+#include <utility>
+
 level::level(std::string path, std::string name)
     : name(std::move(name)), path(std::move(path)), terminated(false) {}
 pack::pack(std::string, std::string name) : name(std::move(name)) {}
