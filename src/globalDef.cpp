@@ -10,8 +10,7 @@ frameInput readFrameInput(sf::RenderWindow& window) {
     frameInput input;
     sf::Event event;
     while (window.pollEvent(event)) {
-        bool escape =
-            event.type == sf::Event::KeyPressed && event.key.code == sf::Keyboard::Escape;
+        bool escape = event.type == sf::Event::KeyPressed && event.key.code == sf::Keyboard::Escape;
         if (escape || event.type == sf::Event::Closed) {
             flushEvent(window);
             input.leave = true;

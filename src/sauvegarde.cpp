@@ -5,8 +5,12 @@ namespace sauvegarde {
 
 std::list<std::string> levelList;
 
-void init() { levelList.clear(); }
-bool isTerminated(std::string) { return false; }
+void init() {
+    levelList.clear();
+}
+bool isTerminated(std::string) {
+    return false;
+}
 void terminate(std::string) {}
 
 } // namespace sauvegarde

@@ -1,0 +1,82 @@
+// Entry point: the splash screen, then the outer loop that alternates between browser and board.
+#include "explorer.hpp"
+#include "globalDef.hpp"
+#include "niveau.hpp"
+#include "sauvegarde.hpp"
+
+#include <iostream>
+#include <string>
+
+void intro() {
+    sf::Image picture;
+    picture.loadFromFile("img/accueil.png");
+    sf::Texture texture;
+    if (picture.getSize().x > 0 && picture.getSize().y > 0)
+        texture.loadFromImage(picture);
+    sf::Sprite sprite(texture);
+
+    sf::RenderWindow splash;
+    openCentred(splash, 397, 264, "Brumold", sf::Style::None);
+    splash.draw(sprite);
+    splash.display();
+    sf::sleep(sf::seconds(3));
+}
+
+// Plays one loaded level frame by frame until the player leaves or solves it.
+void playLevel(niveau& board, gameWindow& window) {
+    board.screenSeetle(window);
+    sf::Clock clock;
+    bool playing = true;
+    while (playing) {
+        board.step(window);
+        board.draw(window);
+        paceFrame(clock);
+        if (board.escaped || board.won)
+            playing = false;
+    }
+}
+
+void reportBadLevel(const std::string& message) {
+    std::cout << "Erreur dans la description du niveau:" << message << std::endl;
+}
+
+int main(int, char**) {
+    intro();
+    gameWindow window;
+    int rememberedPack = 0;
+    bool quit = false;
+    while (!quit) {
+        try {
+            sauvegarde::init();
+        } catch (const char*) {
+            // No progress file yet: nothing has been solved.
+        }
+        std::string path;
+        if (!explore(path, window, rememberedPack)) {
+            quit = true;
+            break;
+        }
+        niveau board;
+        try {
+            board.load(path);
+        } catch (const char* message) {
+            reportBadLevel(message);
+            return 0;
+        } catch (const std::string& message) {
+            reportBadLevel(message);
+            return 0;
+        }
+        playLevel(board, window);
+        if (board.escaped)
+            board.displayEscapeEffect(window);
+        if (board.won) {
+            board.displayWinEffect(window);
+            try {
+                sauvegarde::terminate(path);
+            } catch (const char* message) {
+                std::cerr << message << std::endl;
+            }
+        }
+    }
+    return 0;
+}
