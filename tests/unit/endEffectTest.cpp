@@ -1,0 +1,134 @@
+// The effects' frame loops driven by made-up frame times, and the cursor wave's centre.
+#include "endEffect.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A screen whose displayed frames last as long as the test says. Entry i is the frame time seen
+// before display i (entry 0 is the board's last frame); the last entry repeats. Calls are logged
+// one letter each: c clear, s start the clock, f draw, d display, p pace.
+struct fakeScreen {
+    explicit fakeScreen(std::vector<float> times) : frameTimes(std::move(times)) {}
+
+    std::vector<float> frameTimes;
+    std::size_t displays = 0;
+    std::string log;
+    std::vector<float> values; // what each drawn frame was given
+
+    endEffect::effectScreen hooks() {
+        endEffect::effectScreen screen;
+        screen.frameTime = [this] { return frameTimes[std::min(displays, frameTimes.size() - 1)]; };
+        screen.clear = [this] { log += 'c'; };
+        screen.display = [this] {
+            log += 'd';
+            ++displays;
+        };
+        screen.startClock = [this] { log += 's'; };
+        screen.pace = [this] { log += 'p'; };
+        return screen;
+    }
+    void draw(float value) {
+        log += 'f';
+        values.push_back(value);
+    }
+};
+
+std::string repeat(const std::string& piece, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+const float thirtieth = 1.f / 30;
+
+} // namespace
+
+TEST(CursorWaveLoop, RunsForSummedFrameTimes) {
+    struct row {
+        int line;
+        std::vector<float> frameTimes;
+        std::size_t frames;
+        float firstTime, lastTime;
+    } rows[] = {
+        {__LINE__, {thirtieth}, 49, 1.5667f, -0.0333f},
+        {__LINE__, {1.6f}, 1, 0.f, 0.f},
+        {__LINE__, {2.5f}, 1, -0.9f, -0.9f},
+        // The first subtraction takes the board's last frame.
+        {__LINE__, {0.05f, thirtieth}, 48, 1.55f, -0.0167f},
+        {__LINE__, {0.f, 0.5f}, 5, 1.6f, -0.4f},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        fakeScreen screen(r.frameTimes);
+        endEffect::cursorWaveLoop(screen.hooks(), [&](float time) { screen.draw(time); });
+        ASSERT_EQ(screen.values.size(), r.frames);
+        EXPECT_NEAR(screen.values.front(), r.firstTime, 1e-4);
+        EXPECT_NEAR(screen.values.back(), r.lastTime, 1e-4);
+        EXPECT_LE(screen.values.back(), 0.f);
+        // Unpaced, never cleared: each frame drawn over the last and displayed.
+        EXPECT_EQ(screen.log, repeat("fd", r.frames));
+    }
+}
+
+TEST(Flip3dLoop, RunsUntilAQuarterTurn) {
+    struct row {
+        int line;
+        std::vector<float> frameTimes;
+        std::size_t frames;
+        float firstT, lastT;
+    } rows[] = {
+        {__LINE__, {thirtieth}, 24, 0.0667f, 1.6f},
+        {__LINE__, {0.7853751f}, 1, 1.5707502f, 1.5707502f},
+        {__LINE__, {2.f}, 1, 4.f, 4.f},
+        {__LINE__, {0.1f, 0.5f}, 3, 0.2f, 2.2f},
+        // The float nearest 0.785375 lies just below the bound held in double precision.
+        {__LINE__, {0.785375f}, 2, 1.57075f, 3.1415f},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        fakeScreen screen(r.frameTimes);
+        endEffect::flip3dLoop(screen.hooks(), [&](float t) { screen.draw(t); });
+        ASSERT_EQ(screen.values.size(), r.frames);
+        EXPECT_NEAR(screen.values.front(), r.firstT, 1e-4);
+        EXPECT_NEAR(screen.values.back(), r.lastT, 1e-4);
+        EXPECT_GE(screen.values.back(), 1.57075f);
+        EXPECT_EQ(screen.log, "s" + repeat("cfdp", r.frames));
+    }
+}
+
+TEST(ProgressiveBlurLoop, DisplaysAHundredAndTwentyFramesAfterAHiddenPass) {
+    // Slow frames change nothing: the length is a count of frames.
+    fakeScreen screen({0.25f});
+    endEffect::progressiveBlurLoop(screen.hooks(), [&](int pass) { screen.draw(pass); });
+    EXPECT_EQ(screen.log, "fs" + repeat("fdp", 120));
+    ASSERT_EQ(screen.values.size(), 121u);
+    for (std::size_t pass = 0; pass < screen.values.size(); ++pass)
+        EXPECT_EQ(screen.values[pass], static_cast<float>(pass));
+}
+
+TEST(WaveCenter, TurnsTheCursorIntoEffectCoordinates) {
+    struct row {
+        int line;
+        sf::Vector2i cursor;
+        sf::Vector2u size;
+        sf::Vector2f expected;
+    } rows[] = {
+        {__LINE__, {0, 0}, {320, 240}, {0.f, 1.f}}, // top-left pixel
+        {__LINE__, {160, 120}, {320, 240}, {0.5f, 0.5f}},
+        {__LINE__, {320, 240}, {320, 240}, {1.f, 0.f}},
+        {__LINE__, {-32, 480}, {320, 240}, {-0.1f, -1.f}}, // outside: unclamped
+        {__LINE__, {400, -24}, {320, 240}, {1.25f, 1.1f}},
+        {__LINE__, {100, 50}, {200, 400}, {0.5f, 0.875f}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        sf::Vector2f center = endEffect::waveCenter(r.cursor, r.size);
+        EXPECT_FLOAT_EQ(center.x, r.expected.x);
+        EXPECT_FLOAT_EQ(center.y, r.expected.y);
+    }
+}
