@@ -48,56 +48,40 @@ const float thirtieth = 1.f / 30;
 
 } // namespace
 
-TEST(CursorWaveLoop, RunsForSummedFrameTimes) {
+// The wave's "time" runs down from 1.6 by the frame times, unpaced and never cleared; the flip's
+// "t" is twice the summed frame times, each frame cleared and paced.
+TEST(TimedEffectLoops, LastAsLongAsTheirFrameTimesSay) {
+    using loop = void (*)(const endEffect::effectScreen&, const std::function<void(float)>&);
+    const loop wave = endEffect::cursorWaveLoop, flip = endEffect::flip3dLoop;
     struct row {
         int line;
+        loop play;
         std::vector<float> frameTimes;
         std::size_t frames;
-        float firstTime, lastTime;
+        float first, last;
     } rows[] = {
-        {__LINE__, {thirtieth}, 49, 1.5667f, -0.0333f},
-        {__LINE__, {1.6f}, 1, 0.f, 0.f},
-        {__LINE__, {2.5f}, 1, -0.9f, -0.9f},
-        // The first subtraction takes the board's last frame.
-        {__LINE__, {0.05f, thirtieth}, 48, 1.55f, -0.0167f},
-        {__LINE__, {0.f, 0.5f}, 5, 1.6f, -0.4f},
-    };
-    for (const row& r : rows) {
-        SCOPED_TRACE(r.line);
-        fakeScreen screen(r.frameTimes);
-        endEffect::cursorWaveLoop(screen.hooks(), [&](float time) { screen.draw(time); });
-        ASSERT_EQ(screen.values.size(), r.frames);
-        EXPECT_NEAR(screen.values.front(), r.firstTime, 1e-4);
-        EXPECT_NEAR(screen.values.back(), r.lastTime, 1e-4);
-        EXPECT_LE(screen.values.back(), 0.f);
-        // Unpaced, never cleared: each frame drawn over the last and displayed.
-        EXPECT_EQ(screen.log, repeat("fd", r.frames));
-    }
-}
-
-TEST(Flip3dLoop, RunsUntilAQuarterTurn) {
-    struct row {
-        int line;
-        std::vector<float> frameTimes;
-        std::size_t frames;
-        float firstT, lastT;
-    } rows[] = {
-        {__LINE__, {thirtieth}, 24, 0.0667f, 1.6f},
-        {__LINE__, {0.7853751f}, 1, 1.5707502f, 1.5707502f},
-        {__LINE__, {2.f}, 1, 4.f, 4.f},
-        {__LINE__, {0.1f, 0.5f}, 3, 0.2f, 2.2f},
+        {__LINE__, wave, {thirtieth}, 49, 1.5667f, -0.0333f},
+        {__LINE__, wave, {1.6f}, 1, 0.f, 0.f},
+        {__LINE__, wave, {2.5f}, 1, -0.9f, -0.9f},
+        // The first frame time is the board's last frame.
+        {__LINE__, wave, {0.05f, thirtieth}, 48, 1.55f, -0.0167f},
+        {__LINE__, wave, {0.f, 0.5f}, 5, 1.6f, -0.4f},
+        {__LINE__, flip, {thirtieth}, 24, 0.0667f, 1.6f},
+        {__LINE__, flip, {0.7853751f}, 1, 1.5707502f, 1.5707502f},
+        {__LINE__, flip, {2.f}, 1, 4.f, 4.f},
+        {__LINE__, flip, {0.1f, 0.5f}, 3, 0.2f, 2.2f},
         // The float nearest 0.785375 lies just below the bound held in double precision.
-        {__LINE__, {0.785375f}, 2, 1.57075f, 3.1415f},
+        {__LINE__, flip, {0.785375f}, 2, 1.57075f, 3.1415f},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.line);
         fakeScreen screen(r.frameTimes);
-        endEffect::flip3dLoop(screen.hooks(), [&](float t) { screen.draw(t); });
+        r.play(screen.hooks(), [&](float value) { screen.draw(value); });
         ASSERT_EQ(screen.values.size(), r.frames);
-        EXPECT_NEAR(screen.values.front(), r.firstT, 1e-4);
-        EXPECT_NEAR(screen.values.back(), r.lastT, 1e-4);
-        EXPECT_GE(screen.values.back(), 1.57075f);
-        EXPECT_EQ(screen.log, "s" + repeat("cfdp", r.frames));
+        EXPECT_NEAR(screen.values.front(), r.first, 1e-4);
+        EXPECT_NEAR(screen.values.back(), r.last, 1e-4);
+        EXPECT_EQ(screen.log,
+                  r.play == wave ? repeat("fd", r.frames) : "s" + repeat("cfdp", r.frames));
     }
 }
 
