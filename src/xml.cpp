@@ -68,14 +68,13 @@ char* dropLineFeeds(char* first, char* last) {
 std::string concatFile(std::ifstream& file, std::size_t expected) {
     std::string text;
     std::size_t kept = 0;
-    std::filebuf& buffer = *file.rdbuf();
     for (std::size_t room = expected + 1;; room = std::max(readChunk, kept)) {
         text.resize(kept + room);
-        const std::size_t got =
-            static_cast<std::size_t>(buffer.sgetn(&text[kept], static_cast<std::streamsize>(room)));
+        // The stream, unlike its buffer, turns a read error (a directory) into a short read.
+        file.read(&text[kept], static_cast<std::streamsize>(room));
+        const std::size_t got = static_cast<std::size_t>(file.gcount());
         char* first = &text[kept];
         kept = static_cast<std::size_t>(dropLineFeeds(first, first + got) - text.data());
-        // The buffer reads short only at the end of the file or on an error.
         if (got < room)
             break;
     }

@@ -252,6 +252,14 @@ TEST_F(XmlFile, ReadsAPipeOfUnknownSize) {
     EXPECT_EQ(document.subItemList.front().propertyList.front().value, value.read);
 }
 
+TEST_F(XmlFile, DirectoryOpensAndReadsAsAnEmptyDocument) {
+    xml::item document;
+    document.name = "kept";
+    const outcome result = loadInto(document, dir);
+    EXPECT_EQ(result.thrown, "nothing") << result.message;
+    EXPECT_EQ(describe(document), "_");
+}
+
 // Levels below the root of a tree that is one chain; 0 for a tree that branches.
 std::size_t depthOf(const xml::item& root) {
     std::size_t depth = 0;
