@@ -1,0 +1,152 @@
+"""The installed launcher builds the player's directory from the install and never harms it.
+
+The installed program is replaced by a stand-in that reports where and how it was started, so
+that each start can be checked on disk without a window.
+"""
+import os
+import shutil
+import subprocess
+import tempfile
+
+import quarntest as q
+
+# Shell syntax in the names: the launcher must use them as names, never run them.
+ODD = "a b $(touch pwned) `touch pwned` ;touch pwned\n*"
+
+STAND_IN = """#!/bin/sh
+printf '%s\\0' "$PWD" "$@" > "$QUARN_REPORT"
+exit 7
+"""
+
+
+def install(args, prefix):
+    subprocess.run(["cmake", "--install", args.build_dir, "--prefix", prefix], check=True,
+                   stdout=subprocess.DEVNULL)
+    program = os.path.join(prefix, "lib", "quarn", "quarn")
+    with open(program, "w") as f:
+        f.write(STAND_IN)
+    os.chmod(program, 0o755)
+    for name in ("img", "postEffect", "level"):
+        os.makedirs(os.path.join(prefix, "share", "quarn", name), exist_ok=True)
+
+
+def add_pack(prefix, name):
+    os.makedirs(os.path.join(prefix, "share", "quarn", "level", name, "first"))
+
+
+class Start:
+    """One run of a launcher with the given environment."""
+
+    def __init__(self, root, launcher, env, arguments=()):
+        report = os.path.join(root, "report")
+        if os.path.exists(report):
+            os.remove(report)
+        env = dict(env, QUARN_REPORT=report, PATH=os.environ["PATH"])
+        done = subprocess.run([launcher, *arguments], env=env, cwd=root, capture_output=True,
+                              text=True)
+        self.status, self.stderr = done.returncode, done.stderr
+        self.report = None
+        if os.path.exists(report):
+            with open(report) as f:
+                self.report = f.read().split("\0")[:-1]
+
+
+def links(data, *packs):
+    """The level/ entries that link to these installed packs."""
+    return {name: os.path.join(data, "level", name) for name in packs}
+
+
+def entries(directory):
+    """Each entry of a directory: the link's target for a link, "dir" or "file" otherwise."""
+    found = {}
+    for name in os.listdir(directory):
+        path = os.path.join(directory, name)
+        if os.path.islink(path):
+            found[name] = os.readlink(path)
+        else:
+            found[name] = "dir" if os.path.isdir(path) else "file"
+    return found
+
+
+def check_player_dir(home, data, packs):
+    """home holds links to data's img, font, postEffect, a real sav/, and exactly these packs."""
+    assert entries(home) == {"img": os.path.join(data, "img"),
+                             "font": os.path.join(data, "font"),
+                             "postEffect": os.path.join(data, "postEffect"),
+                             "level": "dir", "sav": "dir"}, entries(home)
+    assert entries(os.path.join(home, "level")) == packs, entries(os.path.join(home, "level"))
+
+
+def test(args):
+    root = tempfile.mkdtemp(prefix="quarn-launcher-")
+    try:
+        prefix = os.path.join(root, "pre" + ODD)
+        install(args, prefix)
+        add_pack(prefix, "pack1")
+        add_pack(prefix, "pack2")
+        add_pack(prefix, "mine")
+        data = os.path.join(prefix, "share", "quarn")
+        launcher = os.path.join(prefix, "bin", "quarn")
+        home = os.path.join(root, "home" + ODD)
+        player = os.path.join(home, ".local", "share", "quarn")
+        env = {"HOME": home}
+
+        # The player dropped a pack of their own, and one named like an installed pack.
+        for name in ("own", "mine"):
+            os.makedirs(os.path.join(player, "level", name, "level1"))
+        started = Start(root, launcher, env, ["--x", "two words"])
+        assert started.status == 7, (started.status, started.stderr)
+        assert started.report == [player, "--x", "two words"], started.report
+        packs = dict(links(data, "pack1", "pack2"), own="dir", mine="dir")
+        check_player_dir(home=player, data=data, packs=packs)
+        assert os.listdir(os.path.join(player, "level", "mine")) == ["level1"]
+        assert os.listdir(os.path.join(player, "sav")) == [], "no progress is made up"
+
+        # A second start, after the game recorded progress, reuses everything as it is.
+        progress = os.path.join(player, "sav", "terminatedLevel.sav")
+        with open(progress, "wb") as f:
+            f.write(b"level/own/level1\n")
+        before = os.stat(progress)
+        assert Start(root, launcher, env).report == [player]
+        check_player_dir(home=player, data=data, packs=packs)
+        after = os.stat(progress)
+        assert (after.st_ino, after.st_mtime_ns) == (before.st_ino, before.st_mtime_ns)
+
+        # An upgrade that adds one pack and drops another.
+        add_pack(prefix, "pack3")
+        shutil.rmtree(os.path.join(data, "level", "pack2"))
+        assert Start(root, launcher, env).report == [player]
+        del packs["pack2"]
+        packs.update(links(data, "pack3"))
+        check_player_dir(home=player, data=data, packs=packs)
+
+        # The install moves to another prefix, started through a link from the player's PATH.
+        moved = os.path.join(root, "moved" + ODD)
+        shutil.move(prefix, moved)
+        data = os.path.join(moved, "share", "quarn")
+        os.symlink(os.path.join(moved, "bin", "quarn"), os.path.join(root, "quarn"))
+        assert Start(root, os.path.join(root, "quarn"), env).report == [player]
+        packs.update(links(data, "pack1", "pack3"))
+        check_player_dir(home=player, data=data, packs=packs)
+        launcher = os.path.join(moved, "bin", "quarn")
+
+        # XDG_DATA_HOME decides when it is an absolute path, as the XDG rules say.
+        elsewhere = os.path.join(root, "data" + ODD)
+        started = Start(root, launcher, dict(env, XDG_DATA_HOME=elsewhere))
+        assert started.report == [os.path.join(elsewhere, "quarn")], started.report
+        check_player_dir(home=os.path.join(elsewhere, "quarn"), data=data,
+                         packs=links(data, "pack1", "pack3", "mine"))
+        for ignored in ("", "relative/dir"):
+            assert Start(root, launcher, dict(env, XDG_DATA_HOME=ignored)).report == [player]
+
+        started = Start(root, launcher, {})
+        assert started.status != 0 and started.report is None
+        assert "HOME" in started.stderr, started.stderr
+
+        for top, dirs, files in os.walk(root):
+            assert "pwned" not in dirs + files, "a path was run as a command in " + top
+    finally:
+        shutil.rmtree(root)
+
+
+q.run(test)
