@@ -20,6 +20,10 @@ install(FILES ${QUARN_PACKAGING_DIR}/quarn.desktop DESTINATION share/application
 install(FILES ${QUARN_PACKAGING_DIR}/org.quarn.Quarn.metainfo.xml DESTINATION share/metainfo)
 install(DIRECTORY ${QUARN_PACKAGING_DIR}/icons/hicolor DESTINATION share/icons)
 
+# cpack and make install take what was built and build nothing: a build started by cpack
+# would restage build/run/ under the feet of the tests that copy it.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quarn)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
