@@ -13,10 +13,19 @@ float Fabs(float x) {
     return x >= 0 ? x : -x;
 }
 
-explorerLevel::explorerLevel(std::string path, bool terminated)
-    : path(std::move(path)), terminated(terminated) {
-    snapshot = this->path + "/snapshot.png";
+int shownPackAt(float scrollPos) {
+    int k = 0;
+    while (scrollPos - 0.5 > k)
+        ++k;
+    return k;
 }
+
+float listBrightnessAt(float scrollPos) {
+    return 2 * Fabs(scrollPos - static_cast<float>(lowerInt(scrollPos)) - 0.5f) * 255;
+}
+
+explorerLevel::explorerLevel(std::string path, bool terminated)
+    : path(std::move(path)), snapshot(this->path + "/snapshot.png"), terminated(terminated) {}
 
 std::vector<explorerPack> explorerPacks(const levelFolder& catalogue) {
     std::vector<explorerPack> packs;
@@ -78,17 +87,6 @@ void explorerLogic::moveStrip() {
     scrollSpeed = static_cast<float>(
         (scrollSpeed + (currentPack - static_cast<double>(scrollPos)) / 10) * 0.8);
     scrollPos = static_cast<float>(scrollPos + 0.3 * scrollSpeed);
-}
-
-int shownPackAt(float scrollPos) {
-    int k = 0;
-    while (scrollPos - 0.5 > k)
-        ++k;
-    return k;
-}
-
-float listBrightnessAt(float scrollPos) {
-    return 2 * Fabs(scrollPos - static_cast<float>(lowerInt(scrollPos)) - 0.5f) * 255;
 }
 
 int explorerLogic::shownRowCount() const {
