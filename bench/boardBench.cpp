@@ -133,8 +133,8 @@ void BM_worstDragFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_worstDragFrame)->Unit(benchmark::kMicrosecond);
 
-// Level directories of 2048 x 2048 pixels (128 x 128 cells of 16) with a foreground of that
-// size and `squares` squares in blocks of five, made once per size and removed at exit.
+// Level directories of 2048 x 2048 pixels (128 x 128 cells of 16) with `squares` squares in
+// blocks of five, made once each and removed at exit.
 class generatedLevels {
 public:
     generatedLevels() {
@@ -155,16 +155,20 @@ public:
     }
     ~generatedLevels() { fs::remove_all(root); }
 
-    const std::string& level(int squares) {
-        auto found = levels.find(squares);
+    // With a foreground, or without one to see what grows with the squares alone.
+    const std::string& level(int squares, bool withForeground) {
+        std::string name = "level" + std::to_string(squares) + (withForeground ? "front" : "");
+        auto found = levels.find(name);
         if (found != levels.end())
             return found->second;
-        std::string dir = root + "/level" + std::to_string(squares);
+        std::string dir = root + "/" + name;
         fs::create_directory(dir);
-        fs::copy_file(root + "/front.png", dir + "/front.png");
         std::ofstream xml(dir + "/level.xml");
-        xml << "<plateau sizex=\"16\" sizey=\"16\" casex=\"128\" casey=\"128\"/>\n"
-            << "<foreground src=\"front.png\"/>\n";
+        xml << "<plateau sizex=\"16\" sizey=\"16\" casex=\"128\" casey=\"128\"/>\n";
+        if (withForeground) {
+            fs::copy_file(root + "/front.png", dir + "/front.png");
+            xml << "<foreground src=\"front.png\"/>\n";
+        }
         for (int i = 0; i < squares / 5; i++) {
             int column = (i % 25) * 5, row = i / 25;
             xml << "<block type=\"movable\">\n";
@@ -175,18 +179,18 @@ public:
             }
             xml << "</block>\n";
         }
-        return levels[squares] = dir;
+        return levels[name] = dir;
     }
 
 private:
     std::string root;
-    std::map<int, std::string> levels;
+    std::map<std::string, std::string> levels;
 };
 
-void BM_loadLevel(benchmark::State& state) {
+void BM_loadLevel(benchmark::State& state, bool withForeground) {
     static generatedLevels generated;
     int squares = static_cast<int>(state.range(0));
-    const std::string& dir = generated.level(squares);
+    const std::string& dir = generated.level(squares, withForeground);
     for (auto _ : state) {
         niveau level;
         level.load(dir);
@@ -194,28 +198,14 @@ void BM_loadLevel(benchmark::State& state) {
     }
     state.SetComplexityN(squares);
 }
-BENCHMARK(BM_loadLevel)
+BENCHMARK_CAPTURE(BM_loadLevel, foreground2048, true)
     ->Arg(1250)
     ->Arg(2500)
     ->Arg(5000)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
-
-// The same levels without the foreground's decoding, to see what grows with the squares.
-void BM_loadLevelNoPicture(benchmark::State& state) {
-    static generatedLevels generated;
-    int squares = static_cast<int>(state.range(0));
-    const std::string& dir = generated.level(squares);
-    fs::remove(dir + "/front.png");
-    for (auto _ : state) {
-        niveau level;
-        level.load(dir);
-        benchmark::DoNotOptimize(level.blocks.size());
-    }
-    state.SetComplexityN(squares);
-}
-BENCHMARK(BM_loadLevelNoPicture)
+BENCHMARK_CAPTURE(BM_loadLevel, noForeground, false)
     ->Arg(1250)
     ->Arg(2500)
     ->Arg(5000)
