@@ -1,15 +1,74 @@
-// The level catalogue. Placeholder until the directory scan lands: the catalogue is empty.
+// The catalogue: packs found as directories under level/, and their levels.
 #include "fileList.hpp"
 
+#include "sauvegarde.hpp"
+
+#include <dirent.h>
+#include <memory>
 #include <utility>
 
+namespace {
+
+struct directoryCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+using directory = std::unique_ptr<DIR, directoryCloser>;
+
+directory openDirectory(const std::string& path) {
+    return directory(opendir(path.c_str()));
+}
+
+// The entry rule looks at names only, so a plain file without a dot or a directory closed to
+// us passes it; such an entry is left out, so that every pack and level offered can be listed.
+bool opensAsDirectory(const std::string& path) {
+    return openDirectory(path) != nullptr;
+}
+
+// Calls take(path, name) for every readable directory of the listing at dir (written with its
+// trailing slash) whose name passes the entry rule, in listing order. A listing that cannot be
+// opened offers nothing.
+template <class Take> void forEachSubdirectory(const std::string& dir, Take take) {
+    directory listing = openDirectory(dir);
+    if (!listing) {
+        return;
+    }
+    while (const dirent* entry = readdir(listing.get())) {
+        std::string name = entry->d_name;
+        std::string sub = dir + name;
+        if (isGoodDirectory(name) && opensAsDirectory(sub)) {
+            take(std::move(sub), std::move(name));
+        }
+    }
+}
+
+} // namespace
+
 level::level(std::string path, std::string name)
-    : name(std::move(name)), path(std::move(path)), terminated(false) {}
-pack::pack(std::string, std::string name) : name(std::move(name)) {}
-levelFolder::levelFolder() {}
+    : name(std::move(name)), path(std::move(path)),
+      terminated(sauvegarde::isTerminated(this->path)) {}
+
+pack::pack(std::string path, std::string name) : name(std::move(name)) {
+    if (!cover.loadFromFile(path + "/cover.png")) {
+        cover.create(200, 200, sf::Color::White);
+    }
+    forEachSubdirectory(path + "/", [this](std::string levelPath, std::string levelName) {
+        levels.emplace_back(std::move(levelPath), std::move(levelName));
+    });
+    levels.sort();
+}
+
+levelFolder::levelFolder() {
+    forEachSubdirectory("level/", [this](std::string packPath, std::string packName) {
+        packs.emplace_back(std::move(packPath), std::move(packName));
+    });
+    packs.sort();
+}
+
 bool isGoodDirectory(std::string name) {
     return name.find('.') == std::string::npos;
 }
+
+// std::string compares through char_traits<char>, which orders bytes as unsigned values.
 bool operator<(const pack& a, const pack& b) {
     return a.name < b.name;
 }

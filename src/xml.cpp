@@ -1,11 +1,233 @@
-// XML documents. Placeholder until the reader and writer land: no file can be read or written.
+// Documents in the game's small XML dialect: the tree, its number view, the reader and the writer.
 #include "xml.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <locale>
+#include <sstream>
+#include <string_view>
+#include <vector>
 
 namespace xml {
 
+namespace {
+
+const char* const lessExpected = "error \"<\" expected";
+const char* const endOfFile = "error end of file";
+const char* const lackText = "error we lack a text";
+const char* const equalExpected = "error \"=\" expected";
+const char* const greaterExpected = "error \">\" expected";
+const char* const incorrectClose = "incorrect close tags";
+const char* const endOfTags = "error: end of tags ";
+const char* const tooDeep = "error nesting too deep";
+
+// Bytes read from the file per call; the text grows by doubling beyond it.
+constexpr std::size_t readChunk = 1 << 16;
+
+enum tokenType { tokenOpen, tokenClose, tokenEqual, tokenSlash, tokenText, tokenEnd };
+
+// A text token views the document text, which outlives the parse; other tokens have no text.
+struct token {
+    tokenType type;
+    std::string_view text;
+};
+
+// Only space and tab separate tokens; line feeds are gone before tokenizing, and carriage
+// returns, control bytes and bytes above 127 belong to text runs.
+constexpr std::array<bool, 256> makeOrdinary() {
+    std::array<bool, 256> ordinary{};
+    for (int byte = 0; byte < 256; ++byte)
+        ordinary[byte] = true;
+    for (unsigned char special : {' ', '\t', '<', '>', '=', '/', '"'})
+        ordinary[special] = false;
+    return ordinary;
+}
+constexpr std::array<bool, 256> ordinaryByte = makeOrdinary();
+
+// The whole file with its line feeds dropped: the bytes on both sides of a break meet, so a
+// break is not white space.
+std::string concatFile(std::ifstream& file) {
+    std::string text;
+    std::size_t kept = 0;
+    std::filebuf& buffer = *file.rdbuf();
+    for (;;) {
+        if (text.size() - kept < readChunk)
+            text.resize(std::max(2 * text.size(), kept + readChunk));
+        const std::streamsize got =
+            buffer.sgetn(&text[kept], static_cast<std::streamsize>(text.size() - kept));
+        if (got <= 0)
+            break;
+        char* first = &text[kept];
+        kept = static_cast<std::size_t>(std::remove(first, first + got, '\n') - text.data());
+    }
+    text.resize(kept);
+    return text;
+}
+
+// Cuts the text into tokens on demand; the parser never needs more than two ahead.
+class tokenizer {
+public:
+    explicit tokenizer(std::string_view text) : pos(text.data()), end(text.data() + text.size()) {}
+
+    token next() {
+        while (pos != end && (*pos == ' ' || *pos == '\t'))
+            ++pos;
+        if (pos == end)
+            return {tokenEnd, {}};
+        switch (*pos) {
+        case '<':
+            ++pos;
+            return {tokenOpen, {}};
+        case '>':
+            ++pos;
+            return {tokenClose, {}};
+        case '=':
+            ++pos;
+            return {tokenEqual, {}};
+        case '/':
+            ++pos;
+            return {tokenSlash, {}};
+        case '"': {
+            // No escapes: the next quote ends the run, and an unclosed one runs to the end.
+            const char* first = ++pos;
+            const void* close = std::memchr(first, '"', static_cast<std::size_t>(end - first));
+            const char* last = close ? static_cast<const char*>(close) : end;
+            pos = close ? last + 1 : end;
+            return {tokenText, {first, static_cast<std::size_t>(last - first)}};
+        }
+        default: {
+            const char* first = pos;
+            while (pos != end && ordinaryByte[static_cast<unsigned char>(*pos)])
+                ++pos;
+            return {tokenText, {first, static_cast<std::size_t>(pos - first)}};
+        }
+        }
+    }
+
+private:
+    const char* pos;
+    const char* end;
+};
+
+class parser {
+public:
+    explicit parser(std::string_view text)
+        : tokens(text), current(tokens.next()), following(tokens.next()) {}
+
+    bool atEnd() const { return current.type == tokenEnd; }
+
+    // Reads one element with its whole subtree into the empty item. Elements still open wait on
+    // an explicit stack, so nesting costs no call depth.
+    void getSubItem(item& top) {
+        std::vector<item*> open;
+        item* element = &top;
+        for (;;) {
+            if (startTag(*element, open.size() + 1))
+                open.push_back(element);
+            while (!open.empty() && current.type == tokenOpen && following.type == tokenSlash) {
+                endTag(*open.back());
+                open.pop_back();
+            }
+            if (open.empty())
+                return;
+            element = &open.back()->subItemList.emplace_back();
+        }
+    }
+
+private:
+    void advance() {
+        current = following;
+        following = tokens.next();
+    }
+
+    // Consumes the current token, which must be of the type; gives its text.
+    std::string_view expect(tokenType type, const char* message) {
+        if (current.type == tokenEnd)
+            throw endOfFile;
+        if (current.type != type)
+            throw message;
+        const std::string_view text = current.text;
+        advance();
+        return text;
+    }
+
+    // Reads a start tag into the empty item; true when content and a closing tag follow it.
+    bool startTag(item& element, std::size_t depth) {
+        expect(tokenOpen, lessExpected);
+        if (depth > maxDepth)
+            throw tooDeep;
+        element.name = expect(tokenText, lackText);
+        while (current.type == tokenText) {
+            property& attribute = element.propertyList.emplace_back();
+            attribute.name = current.text;
+            advance();
+            expect(tokenEqual, equalExpected);
+            attribute.value = expect(tokenText, lackText);
+        }
+        switch (current.type) {
+        case tokenSlash:
+            advance();
+            expect(tokenClose, greaterExpected);
+            return false;
+        case tokenClose:
+            advance();
+            return true;
+        case tokenEnd:
+            throw endOfFile;
+        default:
+            throw endOfTags;
+        }
+    }
+
+    // Reads the closing tag at "<" "/", which must name the element.
+    void endTag(const item& element) {
+        advance();
+        advance();
+        if (expect(tokenText, lackText) != element.name)
+            throw incorrectClose;
+        expect(tokenClose, greaterExpected);
+    }
+
+    tokenizer tokens;
+    token current;
+    token following;
+};
+
+item read(std::string_view text) {
+    item root;
+    root.name = "_";
+    parser tokens(text);
+    while (!tokens.atEnd())
+        tokens.getSubItem(root.subItemList.emplace_back());
+    return root;
+}
+
+void saveAux(const item& element, std::ofstream& file, int depth) {
+    const std::string indent(static_cast<std::size_t>(depth), '\t');
+    file << indent << '<' << element.name;
+    for (const property& attribute : element.propertyList)
+        file << ' ' << attribute.name << "=\"" << attribute.value << '"';
+    if (element.subItemList.empty()) {
+        file << "/>";
+        return;
+    }
+    file << '>';
+    for (const item& child : element.subItemList) {
+        file << std::endl;
+        saveAux(child, file, depth + 1);
+    }
+    file << std::endl << indent << "</" << element.name << '>';
+}
+
+} // namespace
+
 property::property() {}
 property::property(const std::string& name, const std::string& value) : name(name), value(value) {}
-property::property(const std::string& name, const double&) : name(name) {}
+property::property(const std::string& name, const double& number)
+    : name(name), value(stringOfDouble(number)) {}
+
 std::string property::getName() const {
     return name;
 }
@@ -13,7 +235,7 @@ std::string property::getString() const {
     return value;
 }
 double property::getNumber() const {
-    return 0;
+    return doubleOfString(value);
 }
 void property::setName(const std::string& n) {
     name = n;
@@ -21,19 +243,53 @@ void property::setName(const std::string& n) {
 void property::setString(const std::string& s) {
     value = s;
 }
-void property::setNumber(const double&) {}
+void property::setNumber(const double& number) {
+    value = stringOfDouble(number);
+}
+
 item::item() {}
+
 void item::load(const std::string& path) {
-    throw std::string("error with the filename:") + path;
+    std::ifstream file(path);
+    if (!file.is_open())
+        throw std::string("error with the filename:") + path;
+    const std::string text = concatFile(file);
+    // Built aside, so a failed read leaves this item as it was.
+    *this = read(text);
 }
-void item::save(const std::string&) {
-    throw "erreur, impossible d'ouvrir le fichier";
+
+void item::save(const std::string& path) {
+    std::ofstream file(path);
+    if (!file.is_open())
+        throw "erreur, impossible d'ouvrir le fichier";
+    if (name != "_") {
+        saveAux(*this, file, 0);
+        return;
+    }
+    // A root stands for no element: only its sub-items are written.
+    bool first = true;
+    for (const item& child : subItemList) {
+        if (!first)
+            file << std::endl;
+        first = false;
+        saveAux(child, file, 0);
+    }
 }
-std::string stringOfDouble(const double&) {
-    return std::string();
+
+std::string stringOfDouble(const double& number) {
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << number;
+    return text.str();
 }
-double doubleOfString(const std::string&) {
-    return 0;
+
+double doubleOfString(const std::string& text) {
+    std::istringstream stream(text);
+    stream.imbue(std::locale::classic());
+    // A failed extraction stores 0 (the largest double on overflow).
+    double number = 0;
+    stream >> number;
+    return number;
 }
 
 } // namespace xml

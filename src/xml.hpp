@@ -1,6 +1,7 @@
 // Documents in the game's small XML dialect: elements with attributes and nested elements.
 #pragma once
 
+#include <cstddef>
 #include <list>
 #include <string>
 
@@ -38,6 +39,11 @@ public:
     std::list<property> propertyList;
     std::list<item> subItemList;
 };
+
+// Deepest nesting the reader accepts, top-level elements being at depth 1. Real levels nest three
+// deep; the bound keeps the recursive copy, destruction and writing of a read tree off the end of
+// the stack.
+constexpr std::size_t maxDepth = 4096;
 
 std::string stringOfDouble(const double& number);
 double doubleOfString(const std::string& text);

@@ -1,0 +1,302 @@
+// The progress file: line rules, exact matching, and rewrites that never lose the old record.
+#include "sauvegarde.hpp"
+
+#include "sauvegardeScratch.hpp"
+
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+const std::string saveFile = "sav/terminatedLevel.sav";
+const std::string message = "fichier de sauvegarde inexistant";
+
+std::vector<std::string> listed() {
+    return {sauvegarde::levelList.begin(), sauvegarde::levelList.end()};
+}
+
+// The C string an action threw, or a note that it threw nothing.
+template <class Action> std::string thrown(Action action) {
+    try {
+        action();
+    } catch (const char* text) {
+        return text;
+    }
+    return "<nothing thrown>";
+}
+
+std::vector<std::string> savEntries() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("sav")) {
+        names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+class Sauvegarde : public ::testing::Test {
+protected:
+    void SetUp() override { sauvegarde::levelList.clear(); }
+    void TearDown() override { sauvegarde::levelList.clear(); }
+
+    // Starts with sav/ holding a progress file of these bytes.
+    void saved(const std::string& bytes) {
+        std::filesystem::create_directory("sav");
+        writeFile(saveFile, bytes);
+    }
+
+    scratchDir dir;
+};
+
+TEST_F(Sauvegarde, InitReadsEveryLineAsItStands) {
+    struct row {
+        int line;
+        std::string file;
+        std::vector<std::string> entries;
+    } rows[] = {
+        {__LINE__, "level/pack1/a\nlevel/pack1/b\n", {"level/pack1/a", "level/pack1/b"}},
+        {__LINE__, "level/pack1/a\nlevel/pack1/b", {"level/pack1/a", "level/pack1/b"}},
+        {__LINE__, "", {}},
+        {__LINE__, "\n", {""}},
+        {__LINE__, "\n\n", {"", ""}},
+        {__LINE__, "level/pack1/a\n\nlevel/pack1/b\n", {"level/pack1/a", "", "level/pack1/b"}},
+        {__LINE__, "level/pack1/a\r\nlevel/pack1/b\r\n", {"level/pack1/a\r", "level/pack1/b\r"}},
+        {__LINE__, " level/pack1/a\t\n", {" level/pack1/a\t"}},
+        {__LINE__, "level/pack1/a\nlevel/pack1/a\n", {"level/pack1/a", "level/pack1/a"}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        saved(r.file);
+        sauvegarde::levelList = {"stale entry from an earlier read"};
+        sauvegarde::init();
+        EXPECT_EQ(listed(), r.entries);
+    }
+}
+
+TEST_F(Sauvegarde, IsTerminatedWantsTheSameBytes) {
+    saved("level/pack1/a\n\nlevel/pack1/b\r\nlevel/pack1/b");
+    sauvegarde::init();
+    struct row {
+        int line;
+        std::string path;
+        bool terminated;
+    } rows[] = {
+        {__LINE__, "level/pack1/b", true},
+        {__LINE__, "level/pack1/a", true},
+        {__LINE__, "", true},
+        {__LINE__, "level/pack1/b\r", true},
+        {__LINE__, "level/pack1/c", false},
+        {__LINE__, "level/pack1/b/", false},
+        {__LINE__, "LEVEL/pack1/b", false},
+        {__LINE__, "level/pack1/", false},
+        {__LINE__, "level/pack1/bb", false},
+        {__LINE__, " level/pack1/a", false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        EXPECT_EQ(sauvegarde::isTerminated(r.path), r.terminated);
+    }
+}
+
+TEST_F(Sauvegarde, KnownPathLeavesTheFileAlone) {
+    // No line feed at the end: a rewrite would add one.
+    saved("level/pack1/a\nlevel/pack1/b");
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, saveFile.c_str(), old, 0), 0);
+    struct stat before {};
+    ASSERT_EQ(stat(saveFile.c_str(), &before), 0);
+    sauvegarde::init();
+
+    sauvegarde::terminate("level/pack1/a");
+
+    struct stat after {};
+    ASSERT_EQ(stat(saveFile.c_str(), &after), 0);
+    EXPECT_EQ(readFile(saveFile), "level/pack1/a\nlevel/pack1/b");
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"level/pack1/a", "level/pack1/b"}));
+    EXPECT_EQ(savEntries(), std::vector<std::string>{"terminatedLevel.sav"});
+}
+
+TEST_F(Sauvegarde, NewPathRewritesTheWholeList) {
+    struct row {
+        int line;
+        std::string file;
+        std::vector<std::string> solved;
+        std::string written;
+    } rows[] = {
+        {__LINE__,
+         "level/pack1/a\nlevel/pack1/b\n",
+         {"level/pack1/c"},
+         "level/pack1/a\nlevel/pack1/b\nlevel/pack1/c\n"},
+        {__LINE__,
+         "level/pack1/a\nlevel/pack1/b",
+         {"level/pack1/c"},
+         "level/pack1/a\nlevel/pack1/b\nlevel/pack1/c\n"},
+        {__LINE__,
+         "level/pack1/a\n\nlevel/pack1/b\n",
+         {"level/pack1/c"},
+         "level/pack1/a\n\nlevel/pack1/b\nlevel/pack1/c\n"},
+        {__LINE__, "level/pack1/a\r\n", {"level/pack1/c"}, "level/pack1/a\r\nlevel/pack1/c\n"},
+        {__LINE__, "", {"level/pack1/c"}, "level/pack1/c\n"},
+        // Recorded in order, each once, on top of what was read.
+        {__LINE__,
+         "level/pack1/a\n",
+         {"level/pack2/z", "level/pack1/c", "level/pack2/z", "level/pack1/a"},
+         "level/pack1/a\nlevel/pack2/z\nlevel/pack1/c\n"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        saved(r.file);
+        sauvegarde::init();
+        for (const std::string& path : r.solved) {
+            sauvegarde::terminate(path);
+        }
+        EXPECT_EQ(readFile(saveFile), r.written);
+        sauvegarde::init();
+        std::string reread;
+        for (const std::string& entry : sauvegarde::levelList) {
+            reread += entry + "\n";
+        }
+        EXPECT_EQ(reread, r.written);
+        EXPECT_EQ(savEntries(), std::vector<std::string>{"terminatedLevel.sav"});
+    }
+}
+
+TEST_F(Sauvegarde, FirstRecordCreatesTheFile) {
+    std::filesystem::create_directory("sav");
+    EXPECT_EQ(thrown([] { sauvegarde::init(); }), message);
+    sauvegarde::terminate("level/pack1/a");
+    EXPECT_EQ(readFile(saveFile), "level/pack1/a\n");
+}
+
+TEST_F(Sauvegarde, RewrittenFileHasTheUsualMode) {
+    struct row {
+        int line;
+        mode_t umask, mode;
+    } rows[] = {
+        {__LINE__, 022, 0644},
+        {__LINE__, 027, 0640},
+        {__LINE__, 0, 0644},
+        {__LINE__, 077, 0600},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        saved("level/pack1/a\n");
+        ASSERT_EQ(chmod(saveFile.c_str(), 0600), 0);
+        sauvegarde::init();
+        mode_t previous = umask(r.umask);
+        sauvegarde::terminate("level/pack1/b" + std::to_string(r.line));
+        umask(previous);
+        struct stat written {};
+        ASSERT_EQ(stat(saveFile.c_str(), &written), 0);
+        EXPECT_EQ(written.st_mode & 07777, r.mode);
+    }
+}
+
+TEST_F(Sauvegarde, InitWithoutFileThrowsAndForgetsEverything) {
+    struct row {
+        int line;
+        bool savDirectory;
+    } rows[] = {
+        {__LINE__, false},
+        {__LINE__, true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        std::filesystem::remove_all("sav");
+        if (r.savDirectory) {
+            std::filesystem::create_directory("sav");
+        }
+        sauvegarde::levelList = {"level/pack1/a"};
+        EXPECT_EQ(thrown([] { sauvegarde::init(); }), message);
+        EXPECT_TRUE(sauvegarde::levelList.empty());
+        EXPECT_FALSE(sauvegarde::isTerminated("level/pack1/a"));
+    }
+}
+
+// Failures that root cannot bypass: the record cannot be written, nothing on disk changes,
+// and the list still counts the level as solved.
+TEST_F(Sauvegarde, FailedRecordChangesNothingOnDisk) {
+    struct row {
+        int line;
+        std::function<void()> prepare;
+    } rows[] = {
+        {__LINE__, [] {}}, // no sav/ at all
+        {__LINE__, [] { writeFile("sav", "a file where sav/ should be\n"); }},
+        {__LINE__,
+         [] {
+             std::filesystem::create_directories(saveFile);
+             writeFile(saveFile + "/inside", "level/pack1/a\n");
+         }},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        std::filesystem::remove_all("sav");
+        r.prepare();
+        sauvegarde::levelList = {"level/pack1/a"};
+        auto before = treeSnapshot();
+
+        EXPECT_EQ(thrown([] { sauvegarde::terminate("level/pack1/b"); }), message);
+
+        EXPECT_EQ(treeSnapshot(), before);
+        EXPECT_EQ(listed(), (std::vector<std::string>{"level/pack1/a", "level/pack1/b"}));
+    }
+}
+
+// Lowers the largest file the process may write, so that the record breaks off part way.
+void limitFileSize(rlim_t bytes) {
+    rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    rlimit size{bytes, bytes};
+    setrlimit(RLIMIT_FSIZE, &size);
+}
+
+const std::string oldRecord = "level/pack1/a\nlevel/pack1/b\n";
+
+TEST_F(Sauvegarde, WriteErrorKeepsTheOldFile) {
+    saved(oldRecord);
+    auto before = treeSnapshot();
+    childRun run = runInChild([] {
+        sauvegarde::init();
+        signal(SIGXFSZ, SIG_IGN); // the write then fails with EFBIG instead
+        limitFileSize(10);
+        std::string got = thrown([] { sauvegarde::terminate("level/pack1/c"); });
+        return got + (sauvegarde::isTerminated("level/pack1/c") ? " / kept" : " / lost");
+    });
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
+    EXPECT_EQ(WEXITSTATUS(run.status), 0);
+    EXPECT_EQ(run.output, message + " / kept");
+    EXPECT_EQ(treeSnapshot(), before);
+}
+
+TEST_F(Sauvegarde, CrashWhileWritingLosesNothing) {
+    saved(oldRecord);
+    childRun run = runInChild([] {
+        sauvegarde::init();
+        limitFileSize(10); // the kernel kills the process at the write that crosses it
+        sauvegarde::terminate("level/pack1/c");
+        return std::string("not killed");
+    });
+    ASSERT_TRUE(WIFSIGNALED(run.status)) << run.status << " " << run.output;
+    EXPECT_EQ(WTERMSIG(run.status), SIGXFSZ);
+    // The killed run left its half-written list behind, beside the untouched record.
+    std::vector<std::string> left = savEntries();
+    ASSERT_EQ(left.size(), 2u);
+    std::string partial = left[0] == "terminatedLevel.sav" ? left[1] : left[0];
+    EXPECT_EQ(readFile("sav/" + partial), "level/pack");
+    EXPECT_EQ(readFile(saveFile), oldRecord);
+
+    sauvegarde::init();
+    EXPECT_EQ(listed(), (std::vector<std::string>{"level/pack1/a", "level/pack1/b"}));
+    sauvegarde::terminate("level/pack1/c");
+    EXPECT_EQ(readFile(saveFile), oldRecord + "level/pack1/c\n");
+}
+
+} // namespace
