@@ -104,6 +104,8 @@ canvas cornerPicture() {
     cairo_t* cr = c.cr();
     patternHandle shade = linearGradient(0, 0, 110, 0);
     addStop(shade.get(), 0, {0, 0, 0}, 0.6);
+    addStop(shade.get(), 0.45, {0, 0, 0}, 0.3);
+    addStop(shade.get(), 0.8, {0, 0, 0}, 0.07);
     addStop(shade.get(), 1, {0, 0, 0}, 0);
     cairo_rectangle(cr, 0, 0, 110, cornerSize);
     cairo_set_source(cr, shade.get());

@@ -4,6 +4,7 @@
 #include "fileList.hpp"
 #include "niveau.hpp"
 
+#include <SFML/System/Err.hpp>
 #include <stdexcept>
 
 levelScene loadScene(const std::string& levelDir) {
@@ -28,6 +29,11 @@ std::string firstLevelOf(std::string packDir) {
     while (packDir.size() > 1 && packDir.back() == '/') {
         packDir.pop_back();
     }
+    // The pack's own cover may not exist yet: that is no news while drawing it.
+    struct quietImages {
+        std::streambuf* saved = sf::err().rdbuf(nullptr);
+        ~quietImages() { sf::err().rdbuf(saved); }
+    } quiet;
     const pack p(packDir, packDir.substr(packDir.find_last_of('/') + 1));
     if (p.levels.empty()) {
         throw std::runtime_error("the pack " + packDir + " has no level");
