@@ -46,6 +46,14 @@ void addStop(cairo_pattern_t* p, double offset, rgb c, double alpha) {
     cairo_pattern_add_color_stop_rgba(p, offset, c.r, c.g, c.b, alpha);
 }
 
+void fillDown(cairo_t* cr, double top, double bottom, rgb from, rgb to) {
+    patternHandle shade = linearGradient(0, top, 0, bottom);
+    addStop(shade.get(), 0, from);
+    addStop(shade.get(), 1, to);
+    cairo_set_source(cr, shade.get());
+    cairo_fill_preserve(cr);
+}
+
 void roundedRectangle(cairo_t* cr, double x, double y, double w, double h, double radius) {
     const double r = std::min({radius, w / 2, h / 2});
     cairo_new_sub_path(cr);

@@ -46,4 +46,8 @@ patternHandle linearGradient(double x0, double y0, double x1, double y1);
 patternHandle radialGradient(double x0, double y0, double r0, double x1, double y1, double r1);
 void addStop(cairo_pattern_t* p, double offset, rgb c, double alpha = 1.0);
 
+// Fills the current path with a gradient from `from` at `top` to `to` at `bottom`, keeping the
+// path for an outline.
+void fillDown(cairo_t* cr, double top, double bottom, rgb from, rgb to);
+
 void roundedRectangle(cairo_t* cr, double x, double y, double w, double h, double radius);

@@ -75,11 +75,7 @@ canvas splashPicture() {
     cairo_fill(cr);
     cairo_move_to(cr, tx, ty);
     cairo_text_path(cr, "Quarn");
-    patternHandle gold = linearGradient(0, ty - title.height, 0, ty);
-    addStop(gold.get(), 0, {1.0, 0.93, 0.70});
-    addStop(gold.get(), 1, {0.93, 0.62, 0.20});
-    cairo_set_source(cr, gold.get());
-    cairo_fill_preserve(cr);
+    fillDown(cr, ty - title.height, ty, {1.0, 0.93, 0.70}, {0.93, 0.62, 0.20});
     cairo_set_source_rgba(cr, 0.35, 0.18, 0.04, 0.9);
     cairo_set_line_width(cr, 1.2);
     cairo_stroke(cr);
@@ -141,11 +137,7 @@ canvas solvedMarkPicture() {
     cairo_t* cr = c.cr();
     const double cx = 16, cy = 16, r = 11.5;
     cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
-    patternHandle disc = linearGradient(0, cy - r, 0, cy + r);
-    addStop(disc.get(), 0, {0.45, 0.88, 0.45});
-    addStop(disc.get(), 1, {0.12, 0.58, 0.22});
-    cairo_set_source(cr, disc.get());
-    cairo_fill_preserve(cr);
+    fillDown(cr, cy - r, cy + r, {0.45, 0.88, 0.45}, {0.12, 0.58, 0.22});
     cairo_set_source_rgba(cr, 0.05, 0.30, 0.10, 1);
     cairo_set_line_width(cr, 1.2);
     cairo_stroke(cr);

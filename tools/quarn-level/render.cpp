@@ -2,22 +2,8 @@
 #include "commands.hpp"
 #include "levelFiles.hpp"
 
-#include <iostream>
-#include <stdexcept>
-
 int renderCommand(const arguments& args) {
-    if (args.empty()) {
-        std::cerr << "usage: quarn-level render DIR...\n";
-        return 2;
-    }
-    int status = 0;
-    for (const std::string& dir : args) {
-        try {
-            writeLevelPictures(loadScene(dir), dir);
-        } catch (const std::exception& e) {
-            std::cerr << dir << ": " << e.what() << "\n";
-            status = 1;
-        }
-    }
-    return status;
+    return forEachDirectory(args, "render DIR...", [](const std::string& dir) {
+        writeLevelPictures(loadScene(dir), dir);
+    });
 }
