@@ -241,13 +241,16 @@ void paintPiece(cairo_t* cr, const levelScene& s, const pieceArt& p) {
     addStop(body.get(), 1, darker(p.colour, 0.18), ghostly ? 0.42 : 1);
     outlinePath(cr, loops, s.cellWidth, s.cellHeight, inset, radius, innerRadius);
     cairo_set_source(cr, body.get());
-    cairo_fill_preserve(cr);
     if (ghostly) {
         cairo_save(cr);
-        cairo_clip_preserve(cr);
+        cairo_fill_preserve(cr);
+        cairo_clip(cr);
         paintHatching(cr, b, u, p.colour);
         cairo_restore(cr);
+    } else {
+        cairo_fill(cr);
     }
+    outlinePath(cr, loops, s.cellWidth, s.cellHeight, inset, radius, innerRadius);
     setColour(cr, darker(p.colour, 0.5), 0.95);
     cairo_set_line_width(cr, std::max(1.0, 0.035 * u));
     cairo_stroke(cr);
