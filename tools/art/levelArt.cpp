@@ -316,7 +316,7 @@ levelScene sceneOf(const niveau& level) {
                                        c.possibleEndPositions.end());
             hasTargets = hasTargets || !c.possibleEndPositions.empty();
         }
-        if (!hasTargets) {
+        if (!hasTargets || !b.movable) {
             piece.targets.clear();
             piece.colour = plainColour;
         } else {

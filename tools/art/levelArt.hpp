@@ -31,8 +31,9 @@ struct levelScene {
 };
 
 // Movable blocks with targets get the vivid colours in turn; blocks that only stand in the way
-// share one plain colour. Throws std::runtime_error when a square is not on a whole cell of
-// the board's grid, since the pictures are drawn cell by cell.
+// share one plain colour (fixed blocks never move, so their targets are not marked). Throws
+// std::runtime_error when a square is not on a whole cell of the board's grid, since the pictures
+// are drawn cell by cell.
 levelScene sceneOf(const niveau& level);
 
 // Both fill the board's pixel grid, cells of `cellWidth` x `cellHeight` from (0, 0).
