@@ -45,7 +45,7 @@ class Picture:
     """A screenshot of one window, read from ImageMagick's binary PPM."""
 
     def __init__(self, window):
-        data = subprocess.run(["import", "-window", str(window), "ppm:-"], check=True,
+        data = subprocess.run(["import", "-window", str(window), "-depth", "8", "ppm:-"], check=True,
                               capture_output=True).stdout
         fields = []
         pos = 0
@@ -224,11 +224,13 @@ def drag(window, start, end, steps=6):
     release()
 
 
-def key(window, name):
-    """Holds a key briefly: a press and release in one instant can slip between two frames."""
-    xdotool("keydown", "--window", window, name)
+def key(name):
+    """Holds a key briefly for the focused window: a press and release in one instant can slip
+    between two frames. Not sent to a window by id: the key's window may be gone at the release,
+    and a release that fails leaves the key down for every later window."""
+    xdotool("keydown", name)
     settle(0.1)
-    xdotool("keyup", "--window", window, name)
+    xdotool("keyup", name)
     settle()
 
 

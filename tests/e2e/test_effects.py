@@ -32,7 +32,8 @@ def test(args):
         assert wave > 1.4, wave
         assert wave - without > 1.2, (wave, without)
         assert game.progress() == b"level/alpha/still\nlevel/alpha/wave\n"
-        q.key(game.wait_window("Quarn", (640, 480)), "Escape")
+        game.wait_window("Quarn", (640, 480))
+        q.key("Escape")
         assert game.wait_exit() == 0
     finally:
         game.finish()

@@ -24,7 +24,7 @@ def test(args):
         assert game.progress() == b"level/alpha/one\n"
         q.settle(3)
         assert q.Picture(browser).lit(*MARK) > 20, "the solved level has its mark"
-        q.key(browser, "Escape")
+        q.key("Escape")
         assert game.wait_exit() == 0
         recorded = game.progress()
     finally:

@@ -1,0 +1,65 @@
+// Cairo drawing surfaces owned by value, and the small shapes every picture of the game uses.
+#include "canvas.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+canvas::canvas(int width, int height)
+    : pixels(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
+      context(cairo_create(pixels.get())) {
+    if (cairo_surface_status(pixels.get()) != CAIRO_STATUS_SUCCESS ||
+        cairo_status(context.get()) != CAIRO_STATUS_SUCCESS) {
+        throw std::runtime_error("cannot make a picture of " + std::to_string(width) + " x " +
+                                 std::to_string(height) + " pixels");
+    }
+}
+
+void canvas::savePng(const std::string& path) const {
+    cairo_surface_flush(pixels.get());
+    if (cairo_surface_write_to_png(pixels.get(), path.c_str()) != CAIRO_STATUS_SUCCESS) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+rgb lighter(rgb c, double amount) {
+    return {c.r + (1 - c.r) * amount, c.g + (1 - c.g) * amount, c.b + (1 - c.b) * amount};
+}
+
+rgb darker(rgb c, double amount) {
+    return {c.r * (1 - amount), c.g * (1 - amount), c.b * (1 - amount)};
+}
+
+void setColour(cairo_t* cr, rgb c, double alpha) {
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha);
+}
+
+patternHandle linearGradient(double x0, double y0, double x1, double y1) {
+    return patternHandle(cairo_pattern_create_linear(x0, y0, x1, y1));
+}
+
+patternHandle radialGradient(double x0, double y0, double r0, double x1, double y1, double r1) {
+    return patternHandle(cairo_pattern_create_radial(x0, y0, r0, x1, y1, r1));
+}
+
+void addStop(cairo_pattern_t* p, double offset, rgb c, double alpha) {
+    cairo_pattern_add_color_stop_rgba(p, offset, c.r, c.g, c.b, alpha);
+}
+
+void fillDown(cairo_t* cr, double top, double bottom, rgb from, rgb to) {
+    patternHandle shade = linearGradient(0, top, 0, bottom);
+    addStop(shade.get(), 0, from);
+    addStop(shade.get(), 1, to);
+    cairo_set_source(cr, shade.get());
+    cairo_fill_preserve(cr);
+}
+
+void roundedRectangle(cairo_t* cr, double x, double y, double w, double h, double radius) {
+    const double r = std::min({radius, w / 2, h / 2});
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+    cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+}

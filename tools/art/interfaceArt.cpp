@@ -1,0 +1,154 @@
+// The game's interface pictures: the splash screen, the browser's corner button and solved mark.
+#include "interfaceArt.hpp"
+
+#include "levelArt.hpp"
+
+#include <cmath>
+
+namespace {
+
+// A little board of the game's own pieces, drawn with the level painter.
+levelScene splashBoard() {
+    levelScene s;
+    s.cellWidth = s.cellHeight = 30;
+    s.columns = 6;
+    s.rows = 6;
+    pieceArt walls;
+    walls.movable = false;
+    for (int i = 0; i < 6; ++i) {
+        walls.cells.insert(walls.cells.end(), {{i, 0}, {i, 5}});
+    }
+    for (int i = 1; i < 5; ++i) {
+        walls.cells.insert(walls.cells.end(), {{0, i}, {5, i}});
+    }
+    s.pieces.push_back(walls);
+    auto piece = [&](std::vector<position> cells, rgb colour, int direction,
+                     std::vector<std::vector<position>> targets) {
+        pieceArt p;
+        p.cells = std::move(cells);
+        p.colour = colour;
+        p.direction = direction;
+        p.targets = std::move(targets);
+        s.pieces.push_back(p);
+    };
+    piece({{1, 1}, {2, 1}}, {0.85, 0.22, 0.22}, 1, {{{3, 1}}, {{4, 1}}});
+    piece({{4, 2}, {4, 3}}, {0.22, 0.47, 0.86}, 2, {});
+    piece({{1, 3}, {1, 4}, {2, 4}}, {0.94, 0.66, 0.16}, 0, {});
+    piece({{3, 3}}, {0.23, 0.68, 0.33}, 0, {{{3, 4}}});
+    return s;
+}
+
+void titleFont(cairo_t* cr, double size) {
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, size);
+}
+
+} // namespace
+
+canvas splashPicture() {
+    canvas c(splashWidth, splashHeight);
+    cairo_t* cr = c.cr();
+    patternHandle sky = radialGradient(120, 90, 20, 200, 132, 300);
+    addStop(sky.get(), 0, {0.20, 0.24, 0.33});
+    addStop(sky.get(), 1, {0.05, 0.06, 0.09});
+    cairo_set_source(cr, sky.get());
+    cairo_paint(cr);
+
+    const levelScene board = splashBoard();
+    const double boardX = 196, boardY = 42;
+    cairo_save(cr);
+    roundedRectangle(cr, boardX + 3, boardY + 6, board.width(), board.height(), 6);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.45);
+    cairo_fill(cr);
+    cairo_translate(cr, boardX, boardY);
+    paintBackground(cr, board);
+    paintForeground(cr, board);
+    cairo_restore(cr);
+
+    titleFont(cr, 50);
+    cairo_text_extents_t title;
+    cairo_text_extents(cr, "Quarn", &title);
+    const double tx = 98 - title.width / 2 - title.x_bearing, ty = 136;
+    cairo_move_to(cr, tx + 2, ty + 4);
+    cairo_text_path(cr, "Quarn");
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.55);
+    cairo_fill(cr);
+    cairo_move_to(cr, tx, ty);
+    cairo_text_path(cr, "Quarn");
+    fillDown(cr, ty - title.height, ty, {1.0, 0.93, 0.70}, {0.93, 0.62, 0.20});
+    cairo_set_source_rgba(cr, 0.35, 0.18, 0.04, 0.9);
+    cairo_set_line_width(cr, 1.2);
+    cairo_stroke(cr);
+
+    titleFont(cr, 15);
+    const char* tagline = "slide \xc2\xb7 push \xc2\xb7 solve";
+    cairo_text_extents_t tag;
+    cairo_text_extents(cr, tagline, &tag);
+    cairo_move_to(cr, 98 - tag.width / 2 - tag.x_bearing, 166);
+    cairo_set_source_rgba(cr, 0.80, 0.84, 0.92, 0.85);
+    cairo_show_text(cr, tagline);
+
+    roundedRectangle(cr, 0.5, 0.5, splashWidth - 1, splashHeight - 1, 2);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.25);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    return c;
+}
+
+canvas cornerPicture() {
+    canvas c(cornerSize, cornerSize);
+    cairo_t* cr = c.cr();
+    patternHandle shade = linearGradient(0, 0, 110, 0);
+    addStop(shade.get(), 0, {0, 0, 0}, 0.6);
+    addStop(shade.get(), 0.45, {0, 0, 0}, 0.3);
+    addStop(shade.get(), 0.8, {0, 0, 0}, 0.07);
+    addStop(shade.get(), 1, {0, 0, 0}, 0);
+    cairo_rectangle(cr, 0, 0, 110, cornerSize);
+    cairo_set_source(cr, shade.get());
+    cairo_fill(cr);
+
+    const double cx = 42, cy = 100, r = 26;
+    cairo_arc(cr, cx + 1.5, cy + 2.5, r, 0, 2 * M_PI);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.45);
+    cairo_fill(cr);
+    cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+    patternHandle glass = linearGradient(0, cy - r, 0, cy + r);
+    addStop(glass.get(), 0, {1, 1, 1}, 0.35);
+    addStop(glass.get(), 1, {1, 1, 1}, 0.10);
+    cairo_set_source(cr, glass.get());
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.85);
+    cairo_set_line_width(cr, 2.5);
+    cairo_stroke(cr);
+
+    cairo_move_to(cr, cx + 6, cy - 13);
+    cairo_line_to(cr, cx - 8, cy);
+    cairo_line_to(cr, cx + 6, cy + 13);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_width(cr, 6);
+    cairo_set_source_rgba(cr, 1, 1, 1, 1);
+    cairo_stroke(cr);
+    return c;
+}
+
+canvas solvedMarkPicture() {
+    canvas c(markWidth, markHeight);
+    cairo_t* cr = c.cr();
+    const double cx = 16, cy = 16, r = 11.5;
+    cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+    fillDown(cr, cy - r, cy + r, {0.45, 0.88, 0.45}, {0.12, 0.58, 0.22});
+    cairo_set_source_rgba(cr, 0.05, 0.30, 0.10, 1);
+    cairo_set_line_width(cr, 1.2);
+    cairo_stroke(cr);
+
+    cairo_move_to(cr, cx - 6, cy + 0.5);
+    cairo_line_to(cr, cx - 1.5, cy + 5);
+    cairo_line_to(cr, cx + 6.5, cy - 5);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_width(cr, 3.2);
+    cairo_set_source_rgba(cr, 1, 1, 1, 1);
+    cairo_stroke(cr);
+    return c;
+}

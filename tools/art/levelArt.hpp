@@ -1,0 +1,51 @@
+// Pictures of a level: its board and walls, its movable pieces, and small views for the browser.
+#pragma once
+
+#include "canvas.hpp"
+#include "carre.hpp"
+
+#include <string>
+#include <vector>
+
+class niveau;
+
+// A block as it is drawn: its cells at the start, and the target cells of each square.
+struct pieceArt {
+    std::vector<position> cells;
+    std::vector<std::vector<position>> targets; // one list per square, in square order
+    bool movable = true;
+    int direction = 0; // 1 horizontal only, 2 vertical only, anything else free
+    int solidity = 0;  // non-zero: passes through blocks of the same value
+    rgb colour{};
+};
+
+struct levelScene {
+    int cellWidth = 32;
+    int cellHeight = 32;
+    int columns = 10;
+    int rows = 10;
+    std::vector<pieceArt> pieces;
+
+    int width() const { return cellWidth * columns; }
+    int height() const { return cellHeight * rows; }
+};
+
+// Movable blocks with targets get the vivid colours in turn; blocks that only stand in the way
+// share one plain colour (fixed blocks never move, so their targets are not marked). Throws
+// std::runtime_error when a square is not on a whole cell of the board's grid, since the pictures
+// are drawn cell by cell.
+levelScene sceneOf(const niveau& level);
+
+// Both fill the board's pixel grid, cells of `cellWidth` x `cellHeight` from (0, 0).
+void paintBackground(cairo_t* cr, const levelScene& scene);
+void paintForeground(cairo_t* cr, const levelScene& scene);
+
+// The snapshot is the level at its start, scaled to fit and centred.
+constexpr int snapshotWidth = 300;
+constexpr int snapshotHeight = 220;
+constexpr int coverSize = 200;
+
+canvas backgroundPicture(const levelScene& scene);
+canvas foregroundPicture(const levelScene& scene);
+canvas snapshotPicture(const levelScene& scene);
+canvas coverPicture(const levelScene& firstLevel);

@@ -1,0 +1,60 @@
+// Level and pack directories on disk: reading a level as the game does, writing its pictures.
+#include "levelFiles.hpp"
+
+#include "fileList.hpp"
+#include "niveau.hpp"
+
+#include <SFML/System/Err.hpp>
+#include <stdexcept>
+
+namespace {
+
+// The game's loaders report pictures they cannot read; the pictures being drawn may not exist
+// yet, which is no news here.
+class quietPictureLoads {
+public:
+    quietPictureLoads() : saved(sf::err().rdbuf(nullptr)) {}
+    ~quietPictureLoads() { sf::err().rdbuf(saved); }
+    quietPictureLoads(const quietPictureLoads&) = delete;
+    quietPictureLoads& operator=(const quietPictureLoads&) = delete;
+
+private:
+    std::streambuf* saved;
+};
+
+} // namespace
+
+levelScene loadScene(const std::string& levelDir) {
+    const quietPictureLoads quiet;
+    niveau level;
+    try {
+        level.load(levelDir);
+    } catch (const char* message) {
+        throw std::runtime_error(message);
+    } catch (const std::string& message) {
+        throw std::runtime_error(message);
+    }
+    return sceneOf(level);
+}
+
+void writeLevelPictures(const levelScene& scene, const std::string& outDir) {
+    backgroundPicture(scene).savePng(outDir + "/background.png");
+    foregroundPicture(scene).savePng(outDir + "/foreground.png");
+    snapshotPicture(scene).savePng(outDir + "/snapshot.png");
+}
+
+std::string firstLevelOf(std::string packDir) {
+    while (packDir.size() > 1 && packDir.back() == '/') {
+        packDir.pop_back();
+    }
+    const quietPictureLoads quiet;
+    const pack p(packDir, packDir.substr(packDir.find_last_of('/') + 1));
+    if (p.levels.empty()) {
+        throw std::runtime_error("the pack " + packDir + " has no level");
+    }
+    return packDir + "/" + p.levels.front().name;
+}
+
+void writeCover(const levelScene& firstLevel, const std::string& outDir) {
+    coverPicture(firstLevel).savePng(outDir + "/cover.png");
+}

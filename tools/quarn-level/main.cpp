@@ -1,0 +1,44 @@
+// quarn-level: the level designer's tool, one command per source file.
+#include "commands.hpp"
+
+#include <cstring>
+#include <iostream>
+
+namespace {
+
+struct command {
+    const char* name;
+    const char* usage;
+    int (*run)(const arguments&);
+};
+
+const command commands[] = {
+    {"render", "render DIR...     draw the pictures of each level directory", renderCommand},
+    {"cover", "cover PACKDIR...  draw each pack's cover from its first level", coverCommand},
+};
+
+int usage(std::ostream& out, int status) {
+    out << "usage: quarn-level COMMAND ARGS...\n";
+    for (const command& c : commands) {
+        out << "  " << c.usage << "\n";
+    }
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        return usage(std::cerr, 2);
+    }
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "help") == 0) {
+        return usage(std::cout, 0);
+    }
+    for (const command& c : commands) {
+        if (std::strcmp(argv[1], c.name) == 0) {
+            return c.run(arguments(argv + 2, argv + argc));
+        }
+    }
+    std::cerr << "quarn-level: unknown command " << argv[1] << "\n";
+    return usage(std::cerr, 2);
+}

@@ -1,0 +1,142 @@
+// The shipped pictures are what the tools draw today: a level changed without redrawing its
+// pictures, or a picture edited by hand, fails here.
+#include "interfaceArt.hpp"
+#include "levelFiles.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const std::string levelRoot = std::string(QUARN_SOURCE_DIR) + "/data/level";
+
+// Entries of a directory that the catalogue would take (no dot in the name), sorted.
+std::vector<std::string> entriesOf(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            if (std::strchr(e->d_name, '.') == nullptr) {
+                names.push_back(e->d_name);
+            }
+        }
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class scratchDir {
+public:
+    scratchDir() {
+        char pattern[] = "/tmp/quarn-render-XXXXXX";
+        path = mkdtemp(pattern);
+    }
+    ~scratchDir() {
+        for (const char* name : {"background.png", "foreground.png", "snapshot.png", "cover.png",
+                                 "accueil.png", "imgLeftCorner.png", "imgTerminated.png"}) {
+            unlink((path + "/" + name).c_str());
+        }
+        rmdir(path.c_str());
+    }
+    std::string path;
+};
+
+// Empty when both files decode to the same pixels; otherwise what differs.
+std::string pixelDifference(const std::string& expected, const std::string& actual) {
+    surfaceHandle a(cairo_image_surface_create_from_png(expected.c_str()));
+    surfaceHandle b(cairo_image_surface_create_from_png(actual.c_str()));
+    if (cairo_surface_status(a.get()) != CAIRO_STATUS_SUCCESS) {
+        return expected + " cannot be read";
+    }
+    if (cairo_surface_status(b.get()) != CAIRO_STATUS_SUCCESS) {
+        return actual + " cannot be read";
+    }
+    const int w = cairo_image_surface_get_width(a.get());
+    const int h = cairo_image_surface_get_height(a.get());
+    if (w != cairo_image_surface_get_width(b.get()) ||
+        h != cairo_image_surface_get_height(b.get()) ||
+        cairo_image_surface_get_format(a.get()) != cairo_image_surface_get_format(b.get())) {
+        return expected + " differs in size or format from a fresh drawing";
+    }
+    for (int y = 0; y < h; ++y) {
+        const unsigned char* ra =
+            cairo_image_surface_get_data(a.get()) + y * cairo_image_surface_get_stride(a.get());
+        const unsigned char* rb =
+            cairo_image_surface_get_data(b.get()) + y * cairo_image_surface_get_stride(b.get());
+        for (int x = 0; x < w; ++x) {
+            if (std::memcmp(ra + 4 * x, rb + 4 * x, 4) != 0) {
+                return expected + " differs from a fresh drawing at pixel (" + std::to_string(x) +
+                       ", " + std::to_string(y) + ")";
+            }
+        }
+    }
+    return "";
+}
+
+TEST(renderFiles, everyLevelsPicturesMatchItsLevel) {
+    int levels = 0;
+    for (const std::string& packName : entriesOf(levelRoot)) {
+        const std::string pack = levelRoot + "/" + packName;
+        for (const std::string& name : entriesOf(pack)) {
+            const std::string dir = pack + "/" + name;
+            SCOPED_TRACE(dir);
+            scratchDir fresh;
+            ASSERT_NO_THROW(writeLevelPictures(loadScene(dir), fresh.path));
+            for (const char* picture : {"background.png", "foreground.png", "snapshot.png"}) {
+                EXPECT_EQ(pixelDifference(dir + "/" + picture, fresh.path + "/" + picture), "");
+            }
+            ++levels;
+        }
+    }
+    EXPECT_GE(levels, 6);
+}
+
+TEST(renderFiles, everyCoverMatchesItsFirstLevel) {
+    const std::vector<std::string> packs = entriesOf(levelRoot);
+    EXPECT_GE(packs.size(), 2u);
+    for (const std::string& name : packs) {
+        const std::string pack = levelRoot + "/" + name;
+        SCOPED_TRACE(pack);
+        scratchDir fresh;
+        ASSERT_NO_THROW(writeCover(loadScene(firstLevelOf(pack)), fresh.path));
+        EXPECT_EQ(pixelDifference(pack + "/cover.png", fresh.path + "/cover.png"), "");
+    }
+}
+
+TEST(renderFiles, interfacePicturesMatchWhatQuarnArtDraws) {
+    const std::string img = std::string(QUARN_SOURCE_DIR) + "/data/img/";
+    scratchDir fresh;
+    splashPicture().savePng(fresh.path + "/accueil.png");
+    cornerPicture().savePng(fresh.path + "/imgLeftCorner.png");
+    solvedMarkPicture().savePng(fresh.path + "/imgTerminated.png");
+    for (const char* picture : {"accueil.png", "imgLeftCorner.png", "imgTerminated.png"}) {
+        SCOPED_TRACE(picture);
+        EXPECT_EQ(pixelDifference(img + picture, fresh.path + "/" + picture), "");
+    }
+}
+
+TEST(renderFiles, firstLevelIsTheFirstInByteOrder) {
+    char pattern[] = "/tmp/quarn-pack-XXXXXX";
+    const std::string pack = mkdtemp(pattern);
+    const std::vector<std::string> names = {"b", "B", "a.old", "10", "2"};
+    for (const std::string& n : names) {
+        ASSERT_EQ(mkdir((pack + "/" + n).c_str(), 0755), 0);
+    }
+    EXPECT_EQ(firstLevelOf(pack + "/"), pack + "/10");
+    for (const std::string& n : names) {
+        rmdir((pack + "/" + n).c_str());
+    }
+    EXPECT_THROW(firstLevelOf(pack), std::runtime_error);
+    rmdir(pack.c_str());
+}
+
+} // namespace
