@@ -15,6 +15,7 @@ import threading
 import quarntest as q
 
 BOARD = (192, 128)
+MARK = (0, 251, 35, 280)  # where the solved mark of the first row stands
 # The player's own pack, a copy of a fixture: the leading "0 " puts it before installed packs.
 DROPPED = "0 my pack"
 
@@ -121,7 +122,8 @@ def play_first_level(player):
         q.settle(0.5)
         q.drag(board, (48, 48), (112, 48))  # two cells right: onto the target
         browser = player.wait_window("Quarn", (640, 480), other_than=[board])
-        q.X11().close_window(browser)
+        q.settle(0.5)
+        q.key("Escape")
         assert player.wait_exit() == 0, player.stderr
     finally:
         player.finish()
@@ -154,13 +156,16 @@ def test(args):
         expected = ("level/%s/one\n" % DROPPED).encode()
         assert player.progress() == expected, player.progress()
         assert os.stat(player.progress_path()).st_uid == user.pw_uid
-        for name in ("img", "font", "postEffect"):
+        for name in ["img", "font", "postEffect"] + ["level/" + pack for pack in packs[1:]]:
             assert os.readlink(os.path.join(player_dir, name)) == os.path.join(installed, name)
+        assert not os.path.islink(os.path.join(player_dir, "level", DROPPED))
 
-        # A second start finds the player's directory as it was left.
+        # A second start finds the progress where the first left it.
         player = Player(launcher, home, user)
         try:
             browser = player.wait_window("Quarn", (640, 480), timeout=10)
+            q.settle(3)
+            assert q.Picture(browser).lit(*MARK) > 20, "the solved level has its mark"
             q.X11().close_window(browser)
             assert player.wait_exit() == 0, player.stderr
         finally:
