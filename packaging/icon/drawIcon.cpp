@@ -78,13 +78,14 @@ private:
 };
 
 void drawIcon(cairo_t* cr, double size, bool raster) {
-    const colour board{0.15, 0.20, 0.24}, cell{0.22, 0.28, 0.33}, white{0.96, 0.96, 0.96},
-        orange{1.00, 0.60, 0.10}, blue{0.26, 0.62, 0.96}, green{0.40, 0.78, 0.42},
-        grey{0.55, 0.60, 0.64};
+    const colour stone{0.69, 0.66, 0.60}, floor{0.12, 0.15, 0.20}, cell{0.19, 0.23, 0.29},
+        red{0.85, 0.24, 0.24}, dimRed{0.36, 0.17, 0.20}, orange{0.93, 0.64, 0.19},
+        blue{0.30, 0.52, 0.85}, grey{0.55, 0.60, 0.64};
     painter p(cr, size, raster);
-    p.box(0, 0, 16, 16, 3, board);
-    // A 3 x 3 board of cells 4 units wide with one unit between them and around them, so that
-    // at 16 pixels every edge falls on a pixel edge.
+    // A stone rim one unit wide around a 3 x 3 floor of cells 4 units wide, one unit apart, so
+    // that at 16 pixels every edge falls on a pixel edge.
+    p.box(0, 0, 16, 16, 3, stone);
+    p.box(1, 1, 14, 14, 2, floor);
     auto cellAt = [](int i) { return 1.0 + i * 5; };
     const double side = 4;
     for (int row = 0; row < 3; ++row) {
@@ -94,9 +95,10 @@ void drawIcon(cairo_t* cr, double size, bool raster) {
     }
     const double wide = cellAt(1) + side - cellAt(0);
     p.box(cellAt(0), cellAt(0), wide, side, 0.75, orange);
-    p.box(cellAt(0), cellAt(1), side, side, 0.75, white);
+    p.box(cellAt(0), cellAt(1), side, side, 0.75, red);
     p.arrow(cellAt(1) + 1.25, cellAt(1) + 0.75, 2, 2.5, grey);
-    p.frame(cellAt(2), cellAt(1), side, side, 0.75, green);
+    p.box(cellAt(2), cellAt(1), side, side, 0.75, dimRed);
+    p.frame(cellAt(2), cellAt(1), side, side, 0.75, red);
     p.box(cellAt(1), cellAt(2), wide, side, 0.75, blue);
 }
 
