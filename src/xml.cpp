@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <locale>
 #include <sstream>
@@ -23,7 +24,7 @@ const char* const incorrectClose = "incorrect close tags";
 const char* const endOfTags = "error: end of tags ";
 const char* const tooDeep = "error nesting too deep";
 
-// Bytes read from the file per call; the text grows by doubling beyond it.
+// Bytes read from a file beyond its expected size, until its end shows.
 constexpr std::size_t readChunk = 1 << 16;
 
 enum tokenType { tokenOpen, tokenClose, tokenEqual, tokenSlash, tokenText, tokenEnd };
@@ -46,21 +47,36 @@ constexpr std::array<bool, 256> makeOrdinary() {
 }
 constexpr std::array<bool, 256> ordinaryByte = makeOrdinary();
 
+// Drops the line feeds from the bytes; gives where the kept bytes end.
+char* dropLineFeeds(char* first, char* last) {
+    char* kept = first;
+    for (;;) {
+        char* feed =
+            static_cast<char*>(std::memchr(first, '\n', static_cast<std::size_t>(last - first)));
+        const std::size_t run = static_cast<std::size_t>((feed ? feed : last) - first);
+        if (kept != first)
+            std::memmove(kept, first, run);
+        kept += run;
+        if (feed == nullptr)
+            return kept;
+        first = feed + 1;
+    }
+}
+
 // The whole file with its line feeds dropped: the bytes on both sides of a break meet, so a
-// break is not white space.
-std::string concatFile(std::ifstream& file) {
+// break is not white space. Knowing the size beforehand only saves regrowing the text.
+std::string concatFile(std::ifstream& file, std::size_t expected) {
     std::string text;
     std::size_t kept = 0;
-    std::filebuf& buffer = *file.rdbuf();
-    for (;;) {
-        if (text.size() - kept < readChunk)
-            text.resize(std::max(2 * text.size(), kept + readChunk));
-        const std::streamsize got =
-            buffer.sgetn(&text[kept], static_cast<std::streamsize>(text.size() - kept));
-        if (got <= 0)
-            break;
+    for (std::size_t room = expected + 1;; room = std::max(readChunk, kept)) {
+        text.resize(kept + room);
+        // The stream, unlike its buffer, turns a read error (a directory) into a short read.
+        file.read(&text[kept], static_cast<std::streamsize>(room));
+        const std::size_t got = static_cast<std::size_t>(file.gcount());
         char* first = &text[kept];
-        kept = static_cast<std::size_t>(std::remove(first, first + got, '\n') - text.data());
+        kept = static_cast<std::size_t>(dropLineFeeds(first, first + got) - text.data());
+        if (got < room)
+            break;
     }
     text.resize(kept);
     return text;
@@ -253,7 +269,9 @@ void item::load(const std::string& path) {
     std::ifstream file(path);
     if (!file.is_open())
         throw std::string("error with the filename:") + path;
-    const std::string text = concatFile(file);
+    std::error_code unknownSize;
+    const std::uintmax_t size = std::filesystem::file_size(path, unknownSize);
+    const std::string text = concatFile(file, unknownSize ? 0 : size);
     // Built aside, so a failed read leaves this item as it was.
     *this = read(text);
 }

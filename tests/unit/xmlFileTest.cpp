@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -202,30 +204,60 @@ TEST_F(XmlFile, MissingFileThrowsItsPath) {
     EXPECT_EQ(describe(document), "_(here)");
 }
 
-TEST_F(XmlFile, LineFeedsDropAcrossLargeFiles) {
-    // Line feeds every 97 bytes of a value far longer than one read of the file.
-    std::string value;
-    std::string spread;
-    for (int i = 0; i < 300000; ++i) {
+// A long value as written over many lines, and as it reads with the line feeds dropped.
+struct wrappedValue {
+    std::string written, read;
+};
+
+wrappedValue wrap(std::size_t length) {
+    wrappedValue value;
+    for (std::size_t i = 0; i < length; ++i) {
         const char byte = static_cast<char>('a' + i % 26);
-        value += byte;
-        spread += byte;
+        value.read += byte;
+        value.written += byte;
         if (i % 97 == 0)
-            spread += '\n';
+            value.written += '\n';
     }
+    return value;
+}
+
+TEST_F(XmlFile, LineFeedsDropAcrossLargeFiles) {
+    const wrappedValue value = wrap(300000);
     std::string elements;
     for (int i = 0; i < 20000; ++i)
         elements += "\t<carre x=\"" + std::to_string(i) + "\"\n y=\"2\"/>\n";
     xml::item document;
-    ASSERT_EQ(loadInto(document, write("<a v=\"" + spread + "\"/>\n" + elements)).thrown,
+    ASSERT_EQ(loadInto(document, write("<a v=\"" + value.written + "\"/>\n" + elements)).thrown,
               "nothing");
     ASSERT_EQ(document.subItemList.size(), 20001u);
-    EXPECT_EQ(document.subItemList.front().propertyList.front().value, value);
+    EXPECT_EQ(document.subItemList.front().propertyList.front().value, value.read);
     int expected = 0;
     for (auto it = std::next(document.subItemList.begin()); it != document.subItemList.end();
          ++it, ++expected) {
         ASSERT_EQ(describe(*it), "carre[x=\"" + std::to_string(expected) + "\"][y=\"2\"]");
     }
+}
+
+TEST_F(XmlFile, ReadsAPipeOfUnknownSize) {
+    const std::string path = dir + "/pipe.xml";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    const wrappedValue value = wrap(500000);
+    std::thread writer(
+        [&] { std::ofstream(path, std::ios::binary) << "<a v=\"" << value.written << "\"/>"; });
+    xml::item document;
+    const outcome result = loadInto(document, path);
+    writer.join();
+    EXPECT_EQ(result.thrown, "nothing") << result.message;
+    ASSERT_EQ(document.subItemList.size(), 1u);
+    EXPECT_EQ(document.subItemList.front().propertyList.front().value, value.read);
+}
+
+TEST_F(XmlFile, DirectoryOpensAndReadsAsAnEmptyDocument) {
+    xml::item document;
+    document.name = "kept";
+    const outcome result = loadInto(document, dir);
+    EXPECT_EQ(result.thrown, "nothing") << result.message;
+    EXPECT_EQ(describe(document), "_");
 }
 
 // Levels below the root of a tree that is one chain; 0 for a tree that branches.

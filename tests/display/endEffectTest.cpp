@@ -1,0 +1,173 @@
+// The three end-of-level effects on a real window with the game's own effect files.
+#include "endEffectScreen.hpp"
+
+using endEffect::postFx;
+using namespace endEffectTest;
+
+namespace {
+
+using effectOnBoard = boardWindow;
+
+std::unique_ptr<postFx> loadShipped(const char* name) {
+    return postFx::loadFromFile(std::string(QUARN_RUN_DIR) + "/postEffect/" + name);
+}
+
+// The quadrant colours at the quadrant centres of a picture that is the right way up.
+void expectUpright(const sf::Image& picture) {
+    EXPECT_EQ(nearestQuadrant(picture, width / 4, height / 4), 0);
+    EXPECT_EQ(nearestQuadrant(picture, 3 * width / 4, height / 4), 1);
+    EXPECT_EQ(nearestQuadrant(picture, width / 4, 3 * height / 4), 2);
+    EXPECT_EQ(nearestQuadrant(picture, 3 * width / 4, 3 * height / 4), 3);
+}
+
+double blackShare(const sf::Image& picture) {
+    int black = 0;
+    for (unsigned y = 0; y < height; ++y)
+        for (unsigned x = 0; x < width; ++x) {
+            sf::Color c = picture.getPixel(x, y);
+            black += c.r + c.g + c.b < 24;
+        }
+    return black / static_cast<double>(width * height);
+}
+
+double secondsSince(const sf::Clock& clock) {
+    return clock.getElapsedTime().asSeconds();
+}
+
+} // namespace
+
+TEST_F(effectOnBoard, WithoutItsFileAnEffectReturnsAtOnceAndLeavesTheBoard) {
+    struct row {
+        int line;
+        void (*play)(gameWindow&);
+        const char* file;
+        const char* text; // nothing: the file is missing
+    } rows[] = {
+        {__LINE__, endEffect::cursorWaveEffect, "postEffect/cursorWave.sfx", nullptr},
+        {__LINE__, endEffect::progressiveBlur, "postEffect/progressiveBlur.sfx", nullptr},
+        {__LINE__, endEffect::flip3d, "postEffect/flip3d.sfx", nullptr},
+        {__LINE__, endEffect::cursorWaveEffect, "postEffect/cursorWave.sfx", "texture tex\n"},
+        {__LINE__, endEffect::progressiveBlur, "postEffect/progressiveBlur.sfx",
+         "texture framebuffer\neffect\n{ _out = framebuffer; }\n"},
+        {__LINE__, endEffect::flip3d, "postEffect/flip3d.sfx", "float t\neffect\n{ t = 1.0; }\n"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        scratchDirectory scratch;
+        if (r.text)
+            scratch.write(r.file, r.text);
+        workingDirectory inside(scratch.path);
+        float frameTime = window.getFrameTime();
+        sf::Clock clock;
+        r.play(window);
+        EXPECT_LT(secondsSince(clock), 0.3);
+        EXPECT_EQ(window.getFrameTime(), frameTime); // nothing was displayed
+        EXPECT_EQ(meanDifference(shown(), board), 0.0);
+    }
+}
+
+TEST_F(effectOnBoard, CursorWaveEndsOnTheBoardWhateverTheView) {
+    workingDirectory inside(QUARN_RUN_DIR);
+    for (sf::FloatRect view : {sf::FloatRect(0, 0, width, height), sf::FloatRect(0, 0, 160, 120),
+                               sf::FloatRect(0, 0, 640, 300)}) {
+        SCOPED_TRACE(view.width);
+        window.setView(sf::View(view));
+        sf::Clock clock;
+        endEffect::cursorWaveEffect(window);
+        // 1.6 s of frame times, the first of them the board's last frame.
+        EXPECT_GT(secondsSince(clock), 1.5);
+        // The wave has died out: the picture is back, stretched over the view, upright.
+        EXPECT_LT(meanDifference(shown(), board), 1.0);
+    }
+}
+
+TEST_F(effectOnBoard, CursorWaveMovesPixelsNearThePointerMost) {
+    std::unique_ptr<postFx> effect = loadShipped("cursorWave.sfx");
+    ASSERT_TRUE(effect);
+    sf::Sprite sprite(boardTexture);
+    effect->setParameter("wavesize", 10.f);
+    effect->setParameter("intensity", 1.f);
+    sf::Vector2f center = endEffect::waveCenter(sf::Vector2i(70, 60), window.getSize());
+    effect->setParameter("center", center.x, center.y);
+    effect->setTexture("tex", nullptr);
+    effect->setParameter("time", 1.4f); // 0.2 s after the start
+    window.draw(sprite);
+    effect->draw(window);
+    sf::Image frame = shown();
+    double near = meanDifference(frame, board, sf::IntRect(40, 30, 60, 60));
+    double far = meanDifference(frame, board, sf::IntRect(250, 180, 60, 50));
+    EXPECT_GT(near, 20.0);
+    EXPECT_GT(near, 4 * far);
+    EXPECT_LT(far, 1.0); // and far away the picture stands as it was, upright
+}
+
+TEST_F(effectOnBoard, ProgressiveBlurSmoothsTheBoardUpright) {
+    workingDirectory inside(QUARN_RUN_DIR);
+    sf::Clock clock;
+    endEffect::progressiveBlur(window);
+    EXPECT_GT(secondsSince(clock), 3.9); // 120 frames paced at 1/30 s
+    sf::Image last = shown();
+    EXPECT_LT(meanNeighbourDifference(last), meanNeighbourDifference(board) / 4);
+    expectUpright(last);
+}
+
+// Each source, read with its own "invert", comes out the right way up after one pass.
+TEST_F(effectOnBoard, OneBlurPassKeepsEitherSourceUpright) {
+    std::unique_ptr<postFx> effect = loadShipped("progressiveBlur.sfx");
+    ASSERT_TRUE(effect);
+    effect->setParameter("dimension", width, height);
+    sf::Texture picture;
+    picture.loadFromImage(endEffect::capture(window));
+    effect->setTexture("framebuffer", &picture);
+    effect->setParameter("invert", 1.f);
+    effect->draw(window);
+    sf::Image first = shown();
+    expectUpright(first);
+    EXPECT_LT(meanNeighbourDifference(first), meanNeighbourDifference(board));
+
+    effect->setTexture("framebuffer", nullptr);
+    effect->setParameter("invert", 0.f);
+    effect->draw(window);
+    sf::Image second = shown();
+    expectUpright(second);
+    EXPECT_LT(meanNeighbourDifference(second), meanNeighbourDifference(first));
+}
+
+TEST_F(effectOnBoard, Flip3dEndsEdgeOnOverBlack) {
+    workingDirectory inside(QUARN_RUN_DIR);
+    sf::Clock clock;
+    endEffect::flip3d(window);
+    EXPECT_GT(secondsSince(clock), 0.7); // 0.785 s of frame times, the first the board's
+    EXPECT_GT(blackShare(shown()), 0.95);
+}
+
+TEST_F(effectOnBoard, Flip3dTurnsThePictureUpright) {
+    std::unique_ptr<postFx> effect = loadShipped("flip3d.sfx");
+    ASSERT_TRUE(effect);
+    sf::Texture picture;
+    picture.loadFromImage(endEffect::capture(window));
+    effect->setTexture("framebuffer", &picture);
+    struct row {
+        int line;
+        float t;
+        double blackAtLeast, blackAtMost;
+    } rows[] = {
+        {__LINE__, 0.f, 0.0, 0.0},   // flat: the whole picture
+        {__LINE__, 0.5f, 0.05, 0.5}, // turned: its far top has drawn back over black
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        window.clear(sf::Color(0, 0, 0, 0));
+        effect->setParameter("t", r.t);
+        effect->draw(window);
+        sf::Image frame = shown();
+        double black = blackShare(frame);
+        EXPECT_GE(black, r.blackAtLeast);
+        EXPECT_LE(black, r.blackAtMost);
+        // Quadrant centres near the middle line, where the turned picture still stands.
+        EXPECT_EQ(nearestQuadrant(frame, width / 4, height / 2 - 20), 0);
+        EXPECT_EQ(nearestQuadrant(frame, 3 * width / 4, height / 2 - 20), 1);
+        EXPECT_EQ(nearestQuadrant(frame, width / 4, height / 2 + 20), 2);
+        EXPECT_EQ(nearestQuadrant(frame, 3 * width / 4, height / 2 + 20), 3);
+    }
+}
