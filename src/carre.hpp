@@ -3,6 +3,7 @@
 
 #include <SFML/Graphics.hpp>
 #include <list>
+#include <optional>
 
 class position {
 public:
@@ -34,10 +35,9 @@ public:
     int savedX;
     int savedY;
     sf::Image img;
-    // SFML 2.5 sprites draw textures, which need a GL context: the texture is made from `img`
-    // at the first draw, so loading and play run without a window.
-    sf::Texture texture;
-    bool textureReady = false;
+    // SFML 2.5 sprites draw textures, and even an empty sf::Texture opens a GL context: the
+    // texture is made from `img` at the first draw, so loading and play run without a display.
+    std::optional<sf::Texture> texture;
     sf::Sprite sprite;
     std::list<position> possibleEndPositions;
     int nbPossibleEndPositions;

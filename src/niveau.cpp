@@ -1,5 +1,12 @@
-// One level being played. Placeholder until level play lands: an empty board that never moves.
+// One level: loading its description, turning mouse input into block moves, drawing it, and
+// handing its end-of-level effect choices to the effects.
 #include "niveau.hpp"
+
+#include "endEffect.hpp"
+#include "xml.hpp"
+
+#include <cstdlib>
+#include <iostream>
 
 effectContainer::effectContainer() : isPredefined(true), predefinedKind(0) {}
 effectContainer::effectContainer(int kind) : isPredefined(true), predefinedKind(kind) {}
@@ -10,22 +17,346 @@ niveau::niveau()
     : escaped(false), won(false), dragging(false), mouseWasDown(false), mouseDown(false),
       mouseClick(false), selected(nullptr), anchorX(0), anchorY(0), sizex(32), sizey(32), casex(10),
       casey(10) {}
-void niveau::load(std::string) {}
-void niveau::screenSeetle(gameWindow&) {}
-void niveau::step(gameWindow&) {
-    escaped = true;
+
+namespace {
+
+const char* const invalidBoardSize = "error invalid board size";
+const char* const numberOutOfRange = "error number out of range";
+
+// The largest board side in pixels, and how far from the board a square or a target may lie:
+// enough for any real level, small enough that no pixel sum made in play can overflow.
+const long long maxBoardSide = 8192;
+const long long maxDistance = 1000000;
+
+// Truncates toward zero. Converting a double that does not fit an int is undefined, so such a
+// number (infinity and not-a-number included) rejects the level.
+int truncated(double number) {
+    if (!(number > -2147483649.0 && number < 2147483648.0))
+        throw numberOutOfRange;
+    return static_cast<int>(number);
 }
-bool niveau::play(const frameInput&, std::ostream&) {
+
+void applyEffectWord(effectContainer& effect, const std::string& word, bool escapeWords) {
+    int kind;
+    if (word == "NONE")
+        kind = 0;
+    else if (word == "cursorWave")
+        kind = 1;
+    else if (escapeWords && word == "progressiveBlur")
+        kind = 2;
+    else if (escapeWords && word == "flip3d")
+        kind = 3;
+    else
+        return;
+    effect.isPredefined = true;
+    effect.predefinedKind = kind;
+}
+
+void readBlock(const xml::item& element, int sizex, int sizey, block& b) {
+    bool movable = true;
+    int direction = 0;
+    int solidity = 0;
+    for (const xml::property& p : element.propertyList) {
+        if (p.name == "type") {
+            if (p.value == "movable")
+                movable = true;
+            else if (p.value == "fixed")
+                movable = false;
+        } else if (p.name == "direction") {
+            if (p.value == "multi")
+                direction = 0;
+            else if (p.value == "horizontal")
+                direction = 1;
+            else if (p.value == "vertical")
+                direction = 2;
+        } else if (p.name == "solidity") {
+            solidity = truncated(p.getNumber());
+        }
+    }
+    b.setMovable(movable);
+    b.setDirection(direction);
+    b.setSolidity(solidity);
+    for (const xml::item& square : element.subItemList) {
+        if (square.name != "carre")
+            continue;
+        carre c(0, 0, sizex, sizey);
+        for (const xml::property& p : square.propertyList) {
+            if (p.name == "x")
+                c.x = truncated(p.getNumber() * sizex);
+            else if (p.name == "y")
+                c.y = truncated(p.getNumber() * sizey);
+        }
+        for (const xml::item& target : square.subItemList) {
+            if (target.name != "possibleEndPosition")
+                continue;
+            position end(-1, -1);
+            for (const xml::property& p : target.propertyList) {
+                if (p.name == "x")
+                    end.x = truncated(p.getNumber());
+                else if (p.name == "y")
+                    end.y = truncated(p.getNumber());
+            }
+            c.addPossibleEndPosition(end);
+        }
+        b.addCarre(c);
+    }
+}
+
+bool nearBoard(long long pixel, long long boardSide) {
+    return pixel >= -maxDistance && pixel <= boardSide + maxDistance;
+}
+
+// Play adds cell sizes to square places and multiplies target cells by them: a level whose
+// sizes or places would make that overflow is refused before anything of it is kept.
+void checkLevel(int sizex, int sizey, int casex, int casey, std::list<block>& blocks) {
+    long long width = static_cast<long long>(casex) * sizex;
+    long long height = static_cast<long long>(casey) * sizey;
+    if (sizex <= 0 || sizey <= 0 || casex <= 0 || casey <= 0 || width > maxBoardSide ||
+        height > maxBoardSide)
+        throw invalidBoardSize;
+    for (block& b : blocks) {
+        for (carre& c : b.carres) {
+            // A square takes the cell size in force when its block was read.
+            if (c.width <= 0 || c.height <= 0 || c.width > maxBoardSide || c.height > maxBoardSide)
+                throw invalidBoardSize;
+            if (!nearBoard(c.x, width) || !nearBoard(c.y, height))
+                throw numberOutOfRange;
+            for (const position& p : c.possibleEndPositions) {
+                if (!nearBoard(static_cast<long long>(p.x) * c.width, width) ||
+                    !nearBoard(static_cast<long long>(p.y) * c.height, height))
+                    throw numberOutOfRange;
+            }
+        }
+    }
+}
+
+// A failed load can leave an sf::Image with a size but no pixels: keep it empty instead.
+void loadPicture(sf::Image& picture, const std::string& path) {
+    if (!picture.loadFromFile(path))
+        picture = sf::Image();
+}
+
+} // namespace
+
+void niveau::load(std::string path) {
+    xml::item document;
+    document.load(path + "/level.xml");
+
+    // Everything is read into locals and kept only once the whole level has proved sound.
+    int newSizex = sizex, newSizey = sizey, newCasex = casex, newCasey = casey;
+    effectContainer newWinEffect = winEffect, newEscapeEffect = escapeEffect;
+    std::list<block> newBlocks;
+    // A later picture replaces an earlier one, so only the last name of each is loaded.
+    std::string backgroundPath, foregroundPath;
+
+    for (const xml::item& element : document.subItemList) {
+        if (element.name == "plateau") {
+            for (const xml::property& p : element.propertyList) {
+                if (p.name == "sizex")
+                    newSizex = truncated(p.getNumber());
+                else if (p.name == "sizey")
+                    newSizey = truncated(p.getNumber());
+                else if (p.name == "casex")
+                    newCasex = truncated(p.getNumber());
+                else if (p.name == "casey")
+                    newCasey = truncated(p.getNumber());
+            }
+        } else if (element.name == "background" || element.name == "foreground") {
+            std::string& picture = element.name == "background" ? backgroundPath : foregroundPath;
+            for (const xml::property& p : element.propertyList) {
+                if (p.name == "src")
+                    picture = path + "/" + p.value;
+            }
+        } else if (element.name == "winEffect" || element.name == "escapeEffect") {
+            bool isEscape = element.name == "escapeEffect";
+            for (const xml::property& p : element.propertyList) {
+                if (p.name == "predefined")
+                    applyEffectWord(isEscape ? newEscapeEffect : newWinEffect, p.value, isEscape);
+            }
+        } else if (element.name == "block") {
+            newBlocks.emplace_back();
+            readBlock(element, newSizex, newSizey, newBlocks.back());
+        }
+    }
+    checkLevel(newSizex, newSizey, newCasex, newCasey, newBlocks);
+
+    sizex = newSizex;
+    sizey = newSizey;
+    casex = newCasex;
+    casey = newCasey;
+    winEffect = newWinEffect;
+    escapeEffect = newEscapeEffect;
+    if (!backgroundPath.empty()) {
+        loadPicture(background, backgroundPath);
+        backgroundTexture.reset();
+    }
+    if (!foregroundPath.empty())
+        loadPicture(foreground, foregroundPath);
+    blocks.splice(blocks.end(), newBlocks);
+    // Last: each square's picture is cut where it stands, now that no square will move in
+    // memory again.
+    for (block& b : blocks)
+        b.chargerImg(foreground);
+}
+
+void niveau::screenSeetle(gameWindow& window) {
+    flushEvent(window);
+    openCentred(window, static_cast<unsigned>(casex * sizex), static_cast<unsigned>(casey * sizey),
+                "Quarn", sf::Style::Resize | sf::Style::Close);
+}
+
+void niveau::step(gameWindow& window) {
+    frameInput input = readFrameInput(window);
+    if (play(input, std::cout))
+        flushEvent(window);
+}
+
+bool niveau::play(const frameInput& input, std::ostream& cellReport) {
+    if (input.leave)
+        escaped = true;
+    mouseDown = input.mouseDown;
+    mouseClick = mouseDown && !mouseWasDown;
+    mouseWasDown = mouseDown;
+    int mx = mapPointer(input.pointerX, casex * sizex, input.windowWidth);
+    int my = mapPointer(input.pointerY, casey * sizey, input.windowHeight);
+    if (mouseClick) {
+        // Flushed at once, so a level designer sees the cell while playing.
+        cellReport << "<carre x=\"" << mx / sizex << "\" y=\"" << my / sizey << "\"/>" << std::endl;
+    }
+
+    if (dragging && !mouseDown) {
+        dragging = false;
+        for (block& b : blocks)
+            b.align(sizex, sizey);
+        if (isGood()) {
+            won = true;
+            return true;
+        }
+    } else if (dragging) {
+        drag(mx, my);
+    } else if (mouseClick) {
+        // Every hit replaces the previous one: the last movable block under the pointer wins.
+        for (block& b : blocks) {
+            if (b.movable && b.mouseOn(mx, my)) {
+                selected = &b;
+                dragging = true;
+                anchorX = mx;
+                anchorY = my;
+            }
+        }
+    }
     return false;
 }
-void niveau::draw(gameWindow&) {}
-bool niveau::tryMovement(block&, int, int) {
-    return false;
+
+void niveau::drag(int mx, int my) {
+    enum { none, horizontalOnly, verticalOnly } lock = none;
+    int steps = 0;
+    for (;;) {
+        int dx = lock == verticalOnly ? 0 : mx - anchorX;
+        int dy = lock == horizontalOnly ? 0 : my - anchorY;
+        if (dx == 0 && dy == 0)
+            return;
+        int sx = 0, sy = 0;
+        if (std::abs(dx) > std::abs(dy))
+            sx = dx > 0 ? 1 : -1;
+        else
+            sy = dy > 0 ? 1 : -1;
+        for (block& b : blocks)
+            b.savePosition();
+        if (tryMovement(*selected, sx, sy)) {
+            anchorX += sx;
+            anchorY += sy;
+            if (++steps == 26)
+                return;
+        } else {
+            for (block& b : blocks)
+                b.comeBack();
+            // Blocked on one axis, the block slides along the other, once per frame.
+            if (lock != none)
+                return;
+            lock = sy != 0 ? horizontalOnly : verticalOnly;
+        }
+    }
 }
-bool niveau::isGood() {
+
+bool niveau::tryMovement(block& b, int dx, int dy) {
+    // Every block the push reaches moves once. Without overlapping blocks none can be reached
+    // twice (two blocks moved by the same vector keep their relation), so this is the plain
+    // chain push; with overlaps it still ends, where pushing back and forth would not.
+    // A work list rather than recursion keeps a long chain off the call stack.
+    reached.clear();
+    pending.clear();
+    reached.insert(&b);
+    pending.push_back(&b);
+    while (!pending.empty()) {
+        block& pushed = *pending.back();
+        pending.pop_back();
+        if (!pushed.movable)
+            return false;
+        if ((pushed.direction == 1 && dy != 0) || (pushed.direction == 2 && dx != 0))
+            return false;
+        pushed.move(dx, dy);
+        for (block& other : blocks) {
+            if (&other != &pushed && isCollision(pushed, other) && reached.insert(&other).second)
+                pending.push_back(&other);
+        }
+    }
     return true;
 }
-void niveau::displayWinEffect(gameWindow&) {}
-void niveau::displayEscapeEffect(gameWindow&) {}
-void niveau::displayPredefinedEffect(gameWindow&, int) {}
+
+bool niveau::isGood() {
+    for (block& b : blocks) {
+        if (!b.isGood())
+            return false;
+    }
+    return true;
+}
+
+void niveau::draw(gameWindow& window) {
+    window.clear(sf::Color(0, 0, 0, 255));
+    if (!backgroundTexture && background.getSize().x > 0 && background.getSize().y > 0) {
+        backgroundTexture.emplace();
+        if (backgroundTexture->loadFromImage(background)) {
+            backgroundSprite.setTexture(*backgroundTexture, true);
+            backgroundSprite.setPosition(0.f, 0.f);
+        }
+    }
+    // An unbound sprite draws nothing: without a background the board stays black.
+    window.draw(backgroundSprite);
+    for (block& b : blocks)
+        b.draw(window);
+    window.display();
+}
+
+void niveau::displayWinEffect(gameWindow& window) {
+    if (winEffect.isPredefined)
+        displayPredefinedEffect(window, winEffect.predefinedKind);
+    else
+        displayNoPredefinedEffect(window, winEffect.customEffect);
+}
+
+void niveau::displayEscapeEffect(gameWindow& window) {
+    if (escapeEffect.isPredefined)
+        displayPredefinedEffect(window, escapeEffect.predefinedKind);
+    else
+        displayNoPredefinedEffect(window, escapeEffect.customEffect);
+}
+
+void niveau::displayPredefinedEffect(gameWindow& window, int kind) {
+    switch (kind) {
+    case 1:
+        endEffect::cursorWaveEffect(window);
+        break;
+    case 2:
+        endEffect::progressiveBlur(window);
+        break;
+    case 3:
+        endEffect::flip3d(window);
+        break;
+    default:
+        break;
+    }
+}
+
+// No level description can name an effect that is not predefined: there is nothing to play.
 void niveau::displayNoPredefinedEffect(gameWindow&, std::string) {}

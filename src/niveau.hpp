@@ -7,7 +7,10 @@
 #include <SFML/Graphics.hpp>
 #include <iosfwd>
 #include <list>
+#include <optional>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 // The choice of one end-of-level effect: predefined by number (0 none, 1 cursor wave,
 // 2 progressive blur, 3 flip 3D, anything else none) or described by a text.
@@ -46,8 +49,7 @@ public:
 
     sf::Image background;
     sf::Image foreground;
-    sf::Texture backgroundTexture; // made from `background` at the first draw
-    bool backgroundReady = false;
+    std::optional<sf::Texture> backgroundTexture; // made from `background` at the first draw
     sf::Sprite backgroundSprite;
     bool escaped;
     bool won;
@@ -65,4 +67,12 @@ public:
     effectContainer winEffect;
     effectContainer escapeEffect;
     std::list<block> blocks; // drawing and search order; elements never move
+
+private:
+    // The drag loop of one frame while a block is held, toward the pointer at (mx, my).
+    void drag(int mx, int my);
+
+    // Scratch of tryMovement, kept to spare an allocation per attempt.
+    std::unordered_set<const block*> reached;
+    std::vector<block*> pending;
 };
