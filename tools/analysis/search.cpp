@@ -270,20 +270,20 @@ public:
     }
 
     void apply(std::vector<int>& anchors, int dir, const std::vector<int>& moved) const {
-        const int shift = directions[dir].y * width + directions[dir].x;
         for (int q : moved)
-            anchors[q] += shift;
+            anchors[q] += shift(dir);
     }
 
-    // The slot of the same kind as canonical slot `s` of `canonical` that stands where it
-    // stands in `concrete`.
-    int match(const std::vector<int>& canonical, int s, const std::vector<int>& concrete) const {
-        const kind& k = kinds[slotKind[s]];
+    // The slot of the same kind as `slot` that stands on `anchor` in `anchors`.
+    int find(int slot, int anchor, const std::vector<int>& anchors) const {
+        const kind& k = kinds[slotKind[slot]];
         for (int h = k.first; h < k.end; ++h)
-            if (concrete[h] == canonical[s])
+            if (anchors[h] == anchor)
                 return h;
-        return s;
+        return slot;
     }
+
+    int shift(int dir) const { return directions[dir].y * width + directions[dir].x; }
 
     cell firstSquare(const std::vector<int>& anchors, int slot) const {
         return {anchors[slot] % width + firstOffset[slot].x,
@@ -464,6 +464,7 @@ searchResult search(const cellBoard& board, const searchOptions& options) {
     std::vector<std::size_t> from;
     std::vector<int> by;
     std::vector<int> at;
+    std::vector<int> before;
     std::vector<int> to;
     std::vector<int> moved;
     for (std::size_t head = 0; head < seen.size() && !stopped; ++head) {
@@ -475,14 +476,25 @@ searchResult search(const cellBoard& board, const searchOptions& options) {
         }
         sp.decode(seen.at(head), at);
         if (options.metric == stepMetric::steps) {
+            // The block moved last goes first, so that among the shortest solutions the one
+            // found tends to hold each block for longer.
+            int first = 0;
+            if (head > 0) {
+                sp.decode(seen.at(parent[head]), before);
+                const int s = static_cast<int>(how[head] / 4);
+                first = sp.find(s, before[s] + sp.shift(static_cast<int>(how[head] % 4)), at);
+            }
             sp.place(at);
-            for (int s = 0; s < static_cast<int>(sp.slots()) && !stopped; ++s)
+            const int slots = static_cast<int>(sp.slots());
+            for (int i = 0; i < slots && !stopped; ++i) {
+                const int s = (first + i) % slots;
                 for (int d = 0; d < 4 && !stopped; ++d)
                     if (sp.push(at, s, d, moved)) {
                         to = at;
                         sp.apply(to, d, moved);
                         reach(to, head, s, d);
                     }
+            }
             sp.lift(at);
         } else {
             for (int s = 0; s < static_cast<int>(sp.slots()) && !stopped; ++s)
@@ -527,7 +539,8 @@ searchResult search(const cellBoard& board, const searchOptions& options) {
     };
     for (std::size_t n : chain) {
         sp.decode(seen.at(parent[n]), canonical);
-        const int held = sp.match(canonical, static_cast<int>(how[n] / 4), concrete);
+        const int s = static_cast<int>(how[n] / 4);
+        const int held = sp.find(s, canonical[s], concrete);
         if (options.metric == stepMetric::steps) {
             play(held, static_cast<int>(how[n] % 4), false);
             continue;
@@ -548,4 +561,23 @@ searchResult search(const cellBoard& board, const searchOptions& options) {
             play(held, path[i], i == 0);
     }
     return result;
+}
+
+bool stepPiece(cellBoard& board, std::size_t piece, cell direction, bool classic) {
+    space sp(board, classic);
+    const auto slot = std::find(sp.slotPiece.begin(), sp.slotPiece.end(), piece);
+    const auto dir = std::find(std::begin(directions), std::end(directions), direction);
+    if (slot == sp.slotPiece.end() || dir == std::end(directions))
+        return false;
+    std::vector<int> moved;
+    sp.place(sp.startAnchors);
+    const bool done = sp.push(sp.startAnchors, static_cast<int>(slot - sp.slotPiece.begin()),
+                              static_cast<int>(dir - std::begin(directions)), moved);
+    sp.lift(sp.startAnchors);
+    if (!done)
+        return false;
+    for (int q : moved)
+        for (cell& c : board.pieces[sp.slotPiece[q]].squares)
+            c = {c.x + direction.x, c.y + direction.y};
+    return true;
 }

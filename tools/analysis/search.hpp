@@ -35,7 +35,7 @@ struct drag {
 struct searchResult {
     searchEnd end = searchEnd::unsolvable;
     int length = 0;            // of the solution, in the chosen metric
-    int depth = 0;             // the last level of the search that was begun
+    int depth = 0;             // when not solved: every solution is longer than this
     std::size_t positions = 0; // distinct positions reached, identical pieces not told apart
     std::vector<drag> solution;
 };
@@ -46,3 +46,7 @@ std::string searchProblem(const cellBoard& board);
 
 // The board's edges count as walls. Call only when searchProblem is empty.
 searchResult search(const cellBoard& board, const searchOptions& options);
+
+// One one-cell step of a piece, pushing as the search does; the pieces that move are moved in
+// `board`. False, with the board unchanged, when the step fails. The board must be searchable.
+bool stepPiece(cellBoard& board, std::size_t piece, cell direction, bool classic);

@@ -98,6 +98,12 @@ TEST(Search, ClassicPuzzlesReachTheirKnownOptimum) {
 }
 
 TEST(Search, GameRulesAgainstClassic) {
+    const cellBoard roundB = boardPicture({"A.", //
+                                           "B.", //
+                                           ".."},
+                                          {"..", //
+                                           "B.", //
+                                           "A."});
     struct row {
         int line;
         cellBoard board;
@@ -114,22 +120,8 @@ TEST(Search, GameRulesAgainstClassic) {
         {__LINE__, boardPicture({"A", "B", "V", "."}, {".", "A", "B", "V"}, {{'V', vertical}}),
          false, stepMetric::steps, 1},
         // B stands in the way: A goes round it, four steps held once.
-        {__LINE__,
-         boardPicture({"A.", //
-                       "B.", //
-                       ".."},
-                      {"..", //
-                       "B.", //
-                       "A."}),
-         false, stepMetric::steps, 4},
-        {__LINE__,
-         boardPicture({"A.", //
-                       "B.", //
-                       ".."},
-                      {"..", //
-                       "B.", //
-                       "A."}),
-         false, stepMetric::drags, 1},
+        {__LINE__, roundB, false, stepMetric::steps, 4},
+        {__LINE__, roundB, false, stepMetric::drags, 1},
         // Same solidity passes through: the two swap in a corridor where nothing can pass.
         {__LINE__, boardPicture({"AB"}, {"BA"}, {{'A', {0, 1}}, {'B', {0, 1}}}), false,
          stepMetric::steps, 2},
