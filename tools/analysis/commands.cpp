@@ -84,6 +84,11 @@ bool parseCount(const std::string& text, std::size_t& value) {
     return value > 0;
 }
 
+// The first line of a help text, for a usage mistake.
+std::string usage(const std::string& help) {
+    return help.substr(0, help.find('\n') + 1);
+}
+
 } // namespace
 
 std::string checkHelp() {
@@ -106,8 +111,8 @@ std::string checkHelp() {
            "  - two blocks that overlap at the start and collide (fixed with fixed excepted)\n"
            "  - a movable block that can leave the board: alone with the fixed blocks that\n"
            "    collide with it, one-cell steps in its own directions bring one of its squares\n"
-           "    off the board (other movable blocks are left out: what they could be pushed\n"
-           "    off by, they could leave by alone)\n"
+           "    off the board (other movable blocks are left out: a block pushed off the\n"
+           "    board could have gone off alone)\n"
            "  - no movable block; a level solved before any move (tested after the snap of\n"
            "    the first release, as the game tests it)\n"
            "  - a background or foreground picture that is missing, unreadable or not\n"
@@ -147,7 +152,8 @@ std::string solveHelp() {
            "Prints the minimum, the positions reached (blocks alike in shape, direction,\n"
            "solidity and targets are not told apart) and the moves, each naming the block by\n"
            "the cell (column, row, from 0) of its first square. Moves by part of a cell, which\n"
-           "a drag can make before the snap, are not searched.\n"
+           "a drag can make before the snap, are not searched; a block hidden whole under\n"
+           "later blocks of its solidity, which the game cannot pick up, is held all the same.\n"
            "\n"
            "Exit status: 0 solved, 1 no solution, 2 a level that cannot be read or searched\n"
            "or a usage mistake, 3 the limit reached first.\n";
@@ -160,7 +166,7 @@ int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
     if (args.empty() || std::any_of(args.begin(), args.end(),
                                     [](const std::string& a) { return a.rfind("-", 0) == 0; })) {
-        err << checkHelp();
+        err << usage(checkHelp()) << "check --help tells more\n";
         return 2;
     }
     std::size_t errors = 0;
@@ -193,12 +199,13 @@ int runSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
         } else if (a.rfind("-", 0) != 0 && dir.empty()) {
             dir = a;
         } else {
-            err << "solve: unexpected argument " << a << "\n" << solveHelp();
+            err << "solve: unexpected argument " << a << "\n"
+                << usage(solveHelp()) << "solve --help tells more\n";
             return 2;
         }
     }
     if (dir.empty()) {
-        err << solveHelp();
+        err << usage(solveHelp()) << "solve --help tells more\n";
         return 2;
     }
     niveau lvl;
