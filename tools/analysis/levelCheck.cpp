@@ -10,11 +10,10 @@
 #include <SFML/Graphics.hpp>
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <filesystem>
 #include <limits>
-#include <map>
 #include <set>
+#include <tuple>
 
 namespace fs = std::filesystem;
 

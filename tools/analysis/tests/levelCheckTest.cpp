@@ -119,10 +119,10 @@ TEST(CheckLevel, OneFixturePerProblem) {
          "ignored",
          {"DIR/level.xml: element 4 (winEffect): warning: \"flip3d\" is no winEffect the game "
           "knows: ignored",
-          "DIR/level.xml: element 19 (block 2): warning: type=\"Movable\" is no word the game "
+          "DIR/level.xml: element 6: warning: the game reads no \"note\" element: ignored",
+          "DIR/level.xml: element 21 (block 2): warning: type=\"Movable\" is no word the game "
           "knows: the block keeps the type read before",
-          "DIR/level.xml: element 19 (block 2): warning: the game reads no colour here: ignored",
-          "DIR/level.xml: element 22: warning: the game reads no \"note\" element: ignored"}},
+          "DIR/level.xml: element 21 (block 2): warning: the game reads no colour here: ignored"}},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.line);
@@ -143,6 +143,7 @@ TEST(CheckLevelFolder, PacksAsTheCatalogueAndTheBrowserSeeThem) {
     const std::vector<std::string> expected = {
         "DIR/old.pack: warning: the name holds a dot: the catalogue skips this pack",
         "DIR/crowded: error: the pack has 9 levels; the browser shows 8, not level9",
+        "DIR/empty: warning: the pack has no level",
         "DIR/small/cover.png: warning: the pack's cover is missing",
         "DIR/small/draft.2: warning: the name holds a dot: the catalogue skips this level",
         "DIR/small/notes: error: not a directory, yet the catalogue lists it as a level",
@@ -151,7 +152,7 @@ TEST(CheckLevelFolder, PacksAsTheCatalogueAndTheBrowserSeeThem) {
     EXPECT_EQ(lines(checkDirectory(dir + "/"), dir + "/"), lines(checkDirectory(dir), dir));
     // A pack on its own.
     EXPECT_EQ(lines(checkDirectory(dir + "/small"), dir),
-              std::vector<std::string>(expected.begin() + 2, expected.end()));
+              std::vector<std::string>(expected.begin() + 3, expected.end()));
 }
 
 } // namespace
