@@ -32,6 +32,9 @@ struct cellBoard {
     std::vector<piece> pieces; // in the level's block order
 };
 
+// Boards of more cells are not searched: the tables of a search grow with the cell count.
+const long long mostCells = 1 << 20;
+
 // Pieces of the same non-zero solidity pass through each other.
 bool collides(const piece& a, const piece& b);
 bool allowsStep(const piece& p, int dx, int dy);

@@ -435,7 +435,9 @@ void checkBoard(niveau& lvl, const levelOutline& outline, findings& report) {
     }
     cellBoard cells;
     std::string problem;
-    if (readCells(lvl, cells, problem))
+    if (static_cast<long long>(lvl.casex) * lvl.casey > mostCells)
+        report.warning(0, "", "the board has too many cells to test whether blocks can leave it");
+    else if (readCells(lvl, cells, problem))
         for (std::size_t i = 0; i < cells.pieces.size(); ++i)
             if (cells.pieces[i].movable && onTheBoard[i] && canLeaveBoard(cells, cells.pieces[i]))
                 report.error(blockAt(i), blockPart(i),

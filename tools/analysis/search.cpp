@@ -388,7 +388,7 @@ bool flood(space& sp, stateTable& reached, std::vector<std::size_t>& from, std::
 std::string searchProblem(const cellBoard& board) {
     if (board.width <= 0 || board.height <= 0)
         return "the board has no cells";
-    if (static_cast<long long>(board.width) * board.height > (1 << 20))
+    if (static_cast<long long>(board.width) * board.height > mostCells)
         return "the board has too many cells to search";
     auto name = [](std::size_t i) { return "block " + std::to_string(i + 1); };
     auto at = [](cell c) { return "(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ")"; };

@@ -96,6 +96,11 @@ TEST(SolveCommand, EndsOtherwiseWithItsOwnStatus) {
          levels + "notOnCell: cannot search: block 2, square 1 is not one whole cell (pixel 48, "
                   "32, 32x32)\n"},
         {__LINE__,
+         {levels + "hugeBoard"},
+         2,
+         "",
+         levels + "hugeBoard: cannot search: the board has too many cells to search\n"},
+        {__LINE__,
          {levels + "noMovableBlock"},
          2,
          "",

@@ -106,6 +106,12 @@ TEST(CheckLevel, OneFixturePerProblem) {
          "noPictures",
          {"DIR/level.xml: warning: no background picture: the board is drawn on black",
           "DIR/level.xml: warning: no foreground picture: the squares are plain white"}},
+        {__LINE__,
+         "hugeBoard",
+         {"DIR/level.xml: warning: no background picture: the board is drawn on black",
+          "DIR/level.xml: warning: no foreground picture: the squares are plain white",
+          "DIR/level.xml: warning: the board has too many cells to test whether blocks can leave "
+          "it"}},
         {__LINE__, "noSnapshot", {"DIR/snapshot.png: warning: the browser's picture is missing"}},
         {__LINE__,
          "bigSnapshot",
