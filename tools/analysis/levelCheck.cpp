@@ -603,7 +603,11 @@ std::vector<finding> checkLevelFolder(const std::string& dir) {
     return out;
 }
 
-std::vector<finding> checkDirectory(const std::string& dir) {
+std::vector<finding> checkDirectory(const std::string& given) {
+    // Paths are written as the catalogue writes them, without a trailing slash.
+    std::string dir = given;
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
     const fs::path path(dir);
     if (holdsLevelFile(path))
         return checkLevel(dir);

@@ -155,7 +155,7 @@ TEST(CheckLevelFolder, PacksAsTheCatalogueAndTheBrowserSeeThem) {
         "DIR/small/notes: error: not a directory, yet the catalogue lists it as a level",
     };
     EXPECT_EQ(lines(checkDirectory(dir), dir), expected);
-    EXPECT_EQ(lines(checkDirectory(dir + "/"), dir + "/"), lines(checkDirectory(dir), dir));
+    EXPECT_EQ(lines(checkDirectory(dir + "//"), dir), expected);
     // A pack on its own.
     EXPECT_EQ(lines(checkDirectory(dir + "/small"), dir),
               std::vector<std::string>(expected.begin() + 3, expected.end()));
