@@ -81,8 +81,11 @@ bool carre::isGood() {
 }
 
 bool isCollision(carre& a, carre& b) {
-    return a.x < b.x + b.width && a.x + a.width > b.x && a.y < b.y + b.height &&
-           a.y + a.height > b.y;
+    return rectanglesOverlap(a.x, a.y, a.width, a.height, b.x, b.y, b.width, b.height);
+}
+
+bool rectanglesOverlap(int ax, int ay, int aw, int ah, int bx, int by, int bw, int bh) {
+    return ax < bx + bw && ax + aw > bx && ay < by + bh && ay + ah > by;
 }
 
 float carreAlignAux(int coord, int cell) {

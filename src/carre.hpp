@@ -44,4 +44,6 @@ public:
 };
 
 bool isCollision(carre& a, carre& b);
+// The same test on bare rectangles: left, top, width and height of each.
+bool rectanglesOverlap(int ax, int ay, int aw, int ah, int bx, int by, int bw, int bh);
 float carreAlignAux(int coord, int cell);

@@ -1,12 +1,329 @@
-// The level browser. Placeholder until the browser lands: the player leaves at once.
+// The level browser: the visit's loop, its window-free frame logic and its drawing.
 #include "explorer.hpp"
 
-bool explore(std::string&, gameWindow&, int&) {
-    return false;
-}
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
 int lowerInt(float x) {
     return x >= 0 ? static_cast<int>(x) : static_cast<int>(x) - 1;
 }
+
 float Fabs(float x) {
     return x >= 0 ? x : -x;
+}
+
+int shownPackAt(float scrollPos) {
+    int k = 0;
+    while (scrollPos - 0.5 > k)
+        ++k;
+    return k;
+}
+
+float listBrightnessAt(float scrollPos) {
+    return 2 * Fabs(scrollPos - static_cast<float>(lowerInt(scrollPos)) - 0.5f) * 255;
+}
+
+explorerLevel::explorerLevel(std::string path, bool terminated)
+    : path(std::move(path)), snapshot(this->path + "/snapshot.png"), terminated(terminated) {}
+
+std::vector<explorerPack> explorerPacks(const levelFolder& catalogue) {
+    std::vector<explorerPack> packs;
+    packs.reserve(catalogue.packs.size());
+    for (const pack& p : catalogue.packs) {
+        explorerPack& levels = packs.emplace_back();
+        levels.reserve(p.levels.size());
+        for (const level& l : p.levels)
+            levels.emplace_back(l.path, l.terminated);
+    }
+    return packs;
+}
+
+int explorerLogic::timeCountBeforeKeyboardAction = 0;
+
+namespace {
+
+const sf::Color cornerIdle(200, 200, 200, 255);
+const int rowTop = 250;
+const int rowHeight = 30;
+const int spaceWidth = 640;
+const int spaceHeight = 480;
+
+// A pointer left of or above the window stays outside every zone, even where the window is
+// stretched and the truncating map would bring -1 pixel to 0.
+int spaceCoordinate(int pointer, int span, int windowSize) {
+    int mapped = mapPointer(pointer, span, windowSize);
+    return pointer < 0 && mapped >= 0 ? -1 : mapped;
+}
+
+} // namespace
+
+explorerLogic::explorerLogic(std::vector<explorerPack> catalogue, int n)
+    : packCount(static_cast<int>(catalogue.size())), currentPack(n),
+      scrollPos(static_cast<float>(packCount - 1)), packs(std::move(catalogue)) {}
+
+explorerLogic::outcome explorerLogic::step(const frameInput& input) {
+    toLoad = nullptr;
+    if (input.leave)
+        return outcome::leave;
+    mouseClick = input.mouseDown && !mouseWasDown;
+    mouseWasDown = input.mouseDown;
+    mouseX = spaceCoordinate(input.pointerX, spaceWidth, input.windowWidth);
+    mouseY = spaceCoordinate(input.pointerY, spaceHeight, input.windowHeight);
+    moveStrip();
+    shownPack = shownPackAt(scrollPos);
+    listBrightness = listBrightnessAt(scrollPos);
+    if (pickRow())
+        return outcome::chosen;
+    pressCorners();
+    pressArrows(input);
+    fadeSnapshot();
+    return outcome::carryOn;
+}
+
+// A damped spring: the state is kept in single precision, each expression formed in double.
+void explorerLogic::moveStrip() {
+    stripX = static_cast<int>(200.0 - 200.0 * scrollPos);
+    scrollSpeed = static_cast<float>(
+        (scrollSpeed + (currentPack - static_cast<double>(scrollPos)) / 10) * 0.8);
+    scrollPos = static_cast<float>(scrollPos + 0.3 * scrollSpeed);
+}
+
+int explorerLogic::shownRowCount() const {
+    return shownPack < packCount ? static_cast<int>(packs[shownPack].size()) : 0;
+}
+
+bool explorerLogic::rowTerminated(int j) const {
+    return packs[shownPack][j].terminated;
+}
+
+// The marks fly off to the left and down while the list fades, the lower rows farther.
+sf::Vector2f explorerLogic::markPosition(int j) const {
+    int y = rowTop + rowHeight * j;
+    return sf::Vector2f(static_cast<float>(y - 240) * (listBrightness - 255) / 255,
+                        static_cast<float>(y) + (255 - listBrightness) / 5);
+}
+
+sf::Color explorerLogic::dimColour() const {
+    auto g = static_cast<sf::Uint8>(static_cast<int>(listBrightness / 2));
+    return sf::Color(g, g, g, 255);
+}
+
+sf::Color explorerLogic::brightColour() const {
+    auto b = static_cast<sf::Uint8>(static_cast<int>(listBrightness));
+    return sf::Color(b, b, b, 255);
+}
+
+// Rows lie one under the other, so at most one is hovered; all four bounds are strict. Rows
+// whose top lies below the drawing space are never hovered, even by a pointer off the window.
+bool explorerLogic::pickRow() {
+    hoveredRow = -1;
+    if (mouseX <= 50 || mouseX >= 320 || mouseY <= rowTop)
+        return false;
+    int j = (mouseY - rowTop) / rowHeight;
+    int top = rowTop + rowHeight * j;
+    if (mouseY == top || top >= spaceHeight || j >= shownRowCount())
+        return false;
+    const explorerLevel& hovered = packs[shownPack][j];
+    if (hovered.snapshot != shownSnapshot) {
+        // The old picture fades out first; the new file is read only once it is nearly gone.
+        if (snapshotAlpha < 0.1) {
+            shownSnapshot = hovered.snapshot;
+            toLoad = &shownSnapshot;
+            snapshotFadeIn = true;
+            picturePosition = sf::Vector2f(320, 240);
+        } else {
+            snapshotFadeIn = false;
+        }
+    }
+    if (mouseClick) {
+        chosen = &hovered.path;
+        return true;
+    }
+    hoveredRow = j;
+    return false;
+}
+
+bool explorerLogic::previousPack() {
+    if (currentPack > 0) {
+        --currentPack;
+        return true;
+    }
+    scrollSpeed = -0.2f;
+    return false;
+}
+
+bool explorerLogic::nextPack() {
+    if (currentPack < packCount - 1) {
+        ++currentPack;
+        return true;
+    }
+    scrollSpeed = 0.2f;
+    return false;
+}
+
+// Outside the top band the corners keep the colours the band gave them last.
+void explorerLogic::pressCorners() {
+    if (mouseY < 0 || mouseY >= 200)
+        return;
+    leftCorner = cornerIdle;
+    rightCorner = cornerIdle;
+    if (mouseX >= 0 && mouseX <= 200) {
+        leftCorner = sf::Color::White;
+        if (mouseClick)
+            previousPack();
+    } else if (mouseX >= 440 && mouseX <= 640) {
+        rightCorner = sf::Color::White;
+        if (mouseClick)
+            nextPack();
+    }
+}
+
+// A held arrow moves one pack every 7 frames, or bounces every 15 at an end; Left wins.
+void explorerLogic::pressArrows(const frameInput& input) {
+    int& count = timeCountBeforeKeyboardAction;
+    if (input.leftKey) {
+        if (count == 0)
+            count = previousPack() ? 7 : 15;
+    } else if (input.rightKey && count == 0) {
+        count = nextPack() ? 7 : 15;
+    }
+    if (count > 0)
+        --count;
+}
+
+// Steps of 0.1 formed in double precision: nine take a full picture below 0.1, and nine or
+// ten bring it back to 1.
+void explorerLogic::fadeSnapshot() {
+    pictureDrawn = snapshotAlpha >= 0.1;
+    if (pictureDrawn)
+        pictureAlpha = static_cast<sf::Uint8>(static_cast<int>(snapshotAlpha * 255));
+    pictureDrawnAt = picturePosition;
+    if (snapshotFadeIn && snapshotAlpha < 1.0) {
+        snapshotAlpha = static_cast<float>(snapshotAlpha + 0.1);
+        picturePosition.y += 1;
+    }
+    if (!snapshotFadeIn && snapshotAlpha > 0)
+        snapshotAlpha = static_cast<float>(snapshotAlpha - 0.1);
+}
+
+namespace {
+
+// SFML reports every missing file on the error stream; a missing picture is no error here.
+bool loadIfPresent(sf::Texture& texture, const std::string& file) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error) || !texture.loadFromFile(file))
+        return false;
+    // Pictures were smoothed by default in the library this game grew up on.
+    texture.setSmooth(true);
+    return true;
+}
+
+} // namespace
+
+void fitPackLabel(sf::Text& label) {
+    unsigned size = 32;
+    label.setCharacterSize(size);
+    while (label.getLocalBounds().width > 150) {
+        --size;
+        label.setCharacterSize(size);
+    }
+    sf::FloatRect bounds = label.getLocalBounds();
+    label.setOrigin(bounds.left + bounds.width / 2, 0);
+}
+
+explorerScene::explorerScene(const levelFolder& catalogue) {
+    loadIfPresent(cornerImage, "img/imgLeftCorner.png");
+    leftCorner.setTexture(cornerImage, true);
+    rightCorner.setTexture(cornerImage, true);
+    int w = static_cast<int>(cornerImage.getSize().x);
+    int h = static_cast<int>(cornerImage.getSize().y);
+    rightCorner.setTextureRect(sf::IntRect(w, 0, -w, h)); // mirrored
+    rightCorner.setPosition(440, 0);
+    loadIfPresent(markImage, "img/imgTerminated.png");
+    mark.setTexture(markImage, true);
+    font.loadFromFile("font/Justus-Bold.ttf");
+    // Loaded but not attached: the first hovered level's picture replaces it unseen.
+    loadIfPresent(snapshotImage, "level/pack1/Drusetal/snapshot.png");
+
+    packs.reserve(catalogue.packs.size());
+    for (const pack& p : catalogue.packs) {
+        sf::Texture& cover = coverImages.emplace_back();
+        cover.loadFromImage(p.cover);
+        cover.setSmooth(true);
+        packView& view = packs.emplace_back();
+        view.label.setString(p.name);
+        view.label.setFont(font);
+        fitPackLabel(view.label);
+        view.cover.setTexture(cover, true);
+        view.rows.reserve(p.levels.size());
+        for (const level& l : p.levels)
+            view.rows.emplace_back(l.name, font, 32);
+    }
+}
+
+void explorerScene::loadSnapshot(const std::string& file) {
+    if (!loadIfPresent(snapshotImage, file))
+        snapshotImage = sf::Texture();
+    picture = sf::Sprite(snapshotImage);
+}
+
+void explorerScene::draw(sf::RenderTarget& target, const explorerLogic& logic) {
+    target.clear(sf::Color(0, 0, 0, 255));
+    float x = static_cast<float>(logic.stripX);
+    for (packView& view : packs) {
+        view.label.setPosition(x + 100, 200);
+        target.draw(view.label);
+        view.cover.setPosition(x, 0);
+        target.draw(view.cover);
+        x += 199;
+    }
+    sf::Color dim = logic.dimColour();
+    sf::Color bright = logic.brightColour();
+    mark.setColor(bright);
+    for (int j = 0; j < logic.shownRowCount(); ++j) {
+        sf::Text& name = packs[logic.shownPack].rows[j];
+        name.setPosition(35, static_cast<float>(250 + 30 * j));
+        name.setFillColor(dim);
+        target.draw(name);
+        if (logic.rowTerminated(j)) {
+            mark.setPosition(logic.markPosition(j));
+            target.draw(mark);
+        }
+        name.setFillColor(j == logic.hoveredRow ? bright : dim);
+        target.draw(name);
+    }
+    leftCorner.setColor(logic.leftCorner);
+    target.draw(leftCorner);
+    rightCorner.setColor(logic.rightCorner);
+    target.draw(rightCorner);
+    if (logic.pictureDrawn) {
+        picture.setColor(sf::Color(255, 255, 255, logic.pictureAlpha));
+        picture.setPosition(logic.pictureDrawnAt);
+        target.draw(picture);
+    }
+}
+
+bool explore(std::string& path, gameWindow& window, int& n) {
+    flushEvent(window);
+    openCentred(window, 640, 480, "Quarn", sf::Style::Resize | sf::Style::Close);
+    levelFolder catalogue;
+    explorerScene scene(catalogue);
+    explorerLogic logic(explorerPacks(catalogue), n);
+    sf::Clock clock;
+    for (;;) {
+        explorerLogic::outcome outcome = logic.step(readFrameInput(window));
+        if (outcome != explorerLogic::outcome::carryOn) {
+            n = logic.currentPack;
+            if (outcome == explorerLogic::outcome::leave)
+                return false;
+            path = logic.chosenPath();
+            return true;
+        }
+        if (const std::string* file = logic.snapshotToLoad())
+            scene.loadSnapshot(*file);
+        scene.draw(window, logic);
+        window.display();
+        paceFrame(clock);
+    }
 }

@@ -1,12 +1,131 @@
 // The level browser: a strip of pack covers, the chosen pack's levels and a snapshot.
 #pragma once
 
+#include "fileList.hpp"
 #include "globalDef.hpp"
 
+#include <SFML/Graphics.hpp>
+#include <list>
 #include <string>
+#include <vector>
 
 // Runs one visit. True with `path` set when a level was chosen, false when the player left.
 // `n` is the remembered pack: read at the start, written back on every return.
 bool explore(std::string& path, gameWindow& window, int& n);
 int lowerInt(float x);
 float Fabs(float x);
+
+// One level as the browser's logic needs it.
+struct explorerLevel {
+    explorerLevel(std::string path, bool terminated);
+
+    std::string path;
+    std::string snapshot; // path + "/snapshot.png", made once so that hovering allocates nothing
+    bool terminated;
+};
+using explorerPack = std::vector<explorerLevel>;
+
+// The catalogue's packs and levels, in catalogue order.
+std::vector<explorerPack> explorerPacks(const levelFolder& catalogue);
+
+// For a strip at `scrollPos`: the pack whose list shows (the nearest, the lower one at a half;
+// it may lie past the last pack) and the list's brightness, 0 half-way between two packs.
+int shownPackAt(float scrollPos);
+float listBrightnessAt(float scrollPos);
+
+// The browser without its window: one call of `step` per frame decides everything the frame
+// does, and the fields tell what to draw. Positions are in the 640 x 480 drawing space.
+class explorerLogic {
+public:
+    enum class outcome { carryOn, leave, chosen };
+
+    explorerLogic(std::vector<explorerPack> catalogue, int n);
+
+    outcome step(const frameInput& input);
+
+    // The level of a `chosen` frame.
+    const std::string& chosenPath() const { return *chosen; }
+    // The file the snapshot picture takes in this frame (a fresh sprite at full size), if any.
+    const std::string* snapshotToLoad() const { return toLoad; }
+
+    // The shown pack's rows; none when the shown pack does not exist.
+    int shownRowCount() const;
+    bool rowTerminated(int j) const;
+    sf::Vector2f markPosition(int j) const;
+    sf::Color dimColour() const;    // every level name
+    sf::Color brightColour() const; // the hovered name and the marks
+
+    const int packCount;
+    int currentPack;
+    float scrollPos;
+    float scrollSpeed = 0;
+    float listBrightness = 255;
+    float snapshotAlpha = 1;
+    bool snapshotFadeIn = true;
+    std::string shownSnapshot;
+    bool mouseWasDown = false;
+    bool mouseClick = false;
+    int mouseX = -1;
+    int mouseY = -1;
+    sf::Color leftCorner = sf::Color::White;
+    sf::Color rightCorner = sf::Color::White;
+    sf::Vector2f picturePosition{320, 240};
+
+    // What the last frame drew: the strip's origin before its move, the pack whose list shows,
+    // the hovered row (-1 for none) and the picture as drawn, before its fade step.
+    int stripX = 0;
+    int shownPack = 0;
+    int hoveredRow = -1;
+    bool pictureDrawn = false;
+    sf::Uint8 pictureAlpha = 255;
+    sf::Vector2f pictureDrawnAt{320, 240};
+
+    // Frames left before the arrow keys act again; it outlives visits.
+    static int timeCountBeforeKeyboardAction;
+
+private:
+    void moveStrip();
+    bool pickRow();
+    void pressCorners();
+    void pressArrows(const frameInput& input);
+    void fadeSnapshot();
+    bool previousPack();
+    bool nextPack();
+
+    std::vector<explorerPack> packs;
+    const std::string* chosen = nullptr;
+    const std::string* toLoad = nullptr;
+};
+
+// Fits a pack name under its cover: at most 150 units wide, origin at the middle of its top.
+void fitPackLabel(sf::Text& label);
+
+// What the browser draws with, loaded once per visit. Texts and sprites point into it, so it
+// stays where it was made.
+class explorerScene {
+public:
+    explicit explorerScene(const levelFolder& catalogue);
+    explorerScene(const explorerScene&) = delete;
+    explorerScene& operator=(const explorerScene&) = delete;
+
+    void loadSnapshot(const std::string& file);
+    void draw(sf::RenderTarget& target, const explorerLogic& logic);
+
+private:
+    struct packView {
+        sf::Text label;
+        sf::Sprite cover;
+        std::vector<sf::Text> rows;
+    };
+
+    sf::Font font;
+    sf::Texture cornerImage;
+    sf::Texture markImage;
+    sf::Texture snapshotImage;
+    std::list<sf::Texture> coverImages;
+    sf::Sprite leftCorner;
+    sf::Sprite rightCorner;
+    sf::Sprite mark;
+    sf::Sprite picture;
+    std::vector<packView> packs;
+};

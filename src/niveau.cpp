@@ -5,6 +5,7 @@
 #include "endEffect.hpp"
 #include "xml.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 
@@ -248,7 +249,170 @@ bool niveau::play(const frameInput& input, std::ostream& cellReport) {
     return false;
 }
 
+namespace {
+
+// A block moves at most this many pixels in one frame of dragging.
+const int stepsPerFrame = 26;
+
+// A flat copy of where the squares stand, and a grid that finds the squares near a place, for
+// the pushes of one frame: testing each pushed block against every block of a crowded board
+// took a large part of a frame. Each square is entered in the grid cells around
+// the place it had when the copy was made, widened by `reach`, the farthest a block may move
+// before the copy is made again; so the grid keeps finding every square while blocks move.
+// The copy moves with the blocks it pushes and must be reread after blocks are put back.
+class pushIndex {
+    struct place {
+        int x, y, width, height;
+    };
+
+public:
+    pushIndex(std::list<block>& blocks, int boardWidth, int boardHeight, int reach) {
+        for (block& b : blocks) {
+            order.push_back(&b);
+            solidity.push_back(b.solidity);
+            firstSquare.push_back(squares.size());
+            for (carre& c : b.carres) {
+                squares.push_back({c.x, c.y, c.width, c.height});
+                owner.push_back(order.size() - 1);
+            }
+        }
+        firstSquare.push_back(squares.size());
+        reached.resize(order.size());
+
+        long long widest = 1, tallest = 1;
+        for (const place& c : squares) {
+            widest = std::max<long long>(widest, std::abs(static_cast<long long>(c.width)));
+            tallest = std::max<long long>(tallest, std::abs(static_cast<long long>(c.height)));
+        }
+        columns = axis(boardWidth, widest + 2LL * reach, cellWidth);
+        rows = axis(boardHeight, tallest + 2LL * reach, cellHeight);
+        std::vector<size_t> count(columns * rows + 1, 0);
+        forEachCell(reach, [&](size_t cell, size_t) { count[cell + 1]++; });
+        for (size_t cell = 1; cell < count.size(); cell++)
+            count[cell] += count[cell - 1];
+        cellStart = count;
+        cellSquares.resize(count.back());
+        forEachCell(reach,
+                    [&](size_t cell, size_t square) { cellSquares[count[cell]++] = square; });
+    }
+
+    size_t indexOf(const block& b) const {
+        return static_cast<size_t>(std::find(order.begin(), order.end(), &b) - order.begin());
+    }
+
+    // Moves the block at `first` by (dx, dy) with every block it runs into, and those they run
+    // into, each once. Without overlapping blocks none can be reached twice (two blocks moved by
+    // the same vector keep their relation), so this is the plain chain push; with overlaps it
+    // still ends, where pushing back and forth would not. A work list rather than recursion
+    // keeps a long chain off the call stack. False when a fixed block or one that may not move
+    // that way is reached; the blocks already moved are then left where they are.
+    bool push(size_t first, int dx, int dy) {
+        std::fill(reached.begin(), reached.end(), false);
+        pending.assign(1, first);
+        reached[first] = true;
+        while (!pending.empty()) {
+            size_t pushed = pending.back();
+            pending.pop_back();
+            block& b = *order[pushed];
+            if (!b.movable)
+                return false;
+            if ((b.direction == 1 && dy != 0) || (b.direction == 2 && dx != 0))
+                return false;
+            b.move(dx, dy);
+            for (size_t s = firstSquare[pushed]; s < firstSquare[pushed + 1]; s++) {
+                squares[s].x += dx;
+                squares[s].y += dy;
+            }
+            for (size_t s = firstSquare[pushed]; s < firstSquare[pushed + 1]; s++)
+                findCollisions(pushed, squares[s]);
+        }
+        return true;
+    }
+
+    void reread() {
+        size_t s = 0;
+        for (block* b : order) {
+            for (carre& c : b->carres) {
+                squares[s].x = c.x;
+                squares[s].y = c.y;
+                s++;
+            }
+        }
+    }
+
+private:
+    // Cells of `size` pixels over the board; never more than a thousand along one side.
+    static size_t axis(long long board, long long size, long long& cell) {
+        const long long most = 1000;
+        cell = std::max(size, (board + most - 1) / most);
+        return static_cast<size_t>(std::clamp(board / cell + 1, 1LL, most));
+    }
+
+    // Squares off the board fall in the border cells: clamping keeps every overlap in a cell
+    // that both squares share.
+    static size_t cellOf(long long pixel, long long cell, size_t count) {
+        if (pixel < 0)
+            return 0;
+        return static_cast<size_t>(std::min<long long>(pixel / cell, count - 1));
+    }
+
+    // The cells of the grid under the square, its edges included, widened by `margin`.
+    template <class visit> void forCellsUnder(const place& c, long long margin, visit&& f) const {
+        long long x0 = c.x, x1 = static_cast<long long>(c.x) + c.width;
+        long long y0 = c.y, y1 = static_cast<long long>(c.y) + c.height;
+        size_t left = cellOf(std::min(x0, x1) - margin, cellWidth, columns);
+        size_t right = cellOf(std::max(x0, x1) + margin, cellWidth, columns);
+        size_t top = cellOf(std::min(y0, y1) - margin, cellHeight, rows);
+        size_t bottom = cellOf(std::max(y0, y1) + margin, cellHeight, rows);
+        for (size_t row = top; row <= bottom; row++) {
+            for (size_t column = left; column <= right; column++)
+                f(row * columns + column);
+        }
+    }
+
+    template <class visit> void forEachCell(long long margin, visit&& f) const {
+        for (size_t s = 0; s < squares.size(); s++)
+            forCellsUnder(squares[s], margin, [&](size_t cell) { f(cell, s); });
+    }
+
+    void findCollisions(size_t pushed, const place& moved) {
+        int group = solidity[pushed];
+        forCellsUnder(moved, 0, [&](size_t cell) {
+            for (size_t k = cellStart[cell]; k < cellStart[cell + 1]; k++) {
+                size_t other = owner[cellSquares[k]];
+                if (reached[other] || (group != 0 && group == solidity[other]))
+                    continue;
+                const place& o = squares[cellSquares[k]];
+                if (rectanglesOverlap(moved.x, moved.y, moved.width, moved.height, o.x, o.y,
+                                      o.width, o.height)) {
+                    reached[other] = true;
+                    pending.push_back(other);
+                }
+            }
+        });
+    }
+
+    std::vector<block*> order; // the blocks in list order
+    std::vector<int> solidity; // of each block
+    // The squares of block i are squares[firstSquare[i]] to squares[firstSquare[i + 1] - 1].
+    std::vector<size_t> firstSquare;
+    std::vector<place> squares;
+    std::vector<size_t> owner; // the block of each square
+    long long cellWidth = 1, cellHeight = 1;
+    size_t columns = 1, rows = 1;
+    // The squares entered in cell k are cellSquares[cellStart[k]] to [cellStart[k + 1] - 1].
+    std::vector<size_t> cellStart;
+    std::vector<size_t> cellSquares;
+    std::vector<bool> reached;
+    std::vector<size_t> pending;
+};
+
+} // namespace
+
 void niveau::drag(int mx, int my) {
+    // A block looked for by a push has moved in this frame only by its successful steps.
+    pushIndex index(blocks, casex * sizex, casey * sizey, stepsPerFrame);
+    size_t held = index.indexOf(*selected);
     enum { none, horizontalOnly, verticalOnly } lock = none;
     int steps = 0;
     for (;;) {
@@ -263,14 +427,15 @@ void niveau::drag(int mx, int my) {
             sy = dy > 0 ? 1 : -1;
         for (block& b : blocks)
             b.savePosition();
-        if (tryMovement(*selected, sx, sy)) {
+        if (index.push(held, sx, sy)) {
             anchorX += sx;
             anchorY += sy;
-            if (++steps == 26)
+            if (++steps == stepsPerFrame)
                 return;
         } else {
             for (block& b : blocks)
                 b.comeBack();
+            index.reread();
             // Blocked on one axis, the block slides along the other, once per frame.
             if (lock != none)
                 return;
@@ -280,28 +445,9 @@ void niveau::drag(int mx, int my) {
 }
 
 bool niveau::tryMovement(block& b, int dx, int dy) {
-    // Every block the push reaches moves once. Without overlapping blocks none can be reached
-    // twice (two blocks moved by the same vector keep their relation), so this is the plain
-    // chain push; with overlaps it still ends, where pushing back and forth would not.
-    // A work list rather than recursion keeps a long chain off the call stack.
-    reached.clear();
-    pending.clear();
-    reached.insert(&b);
-    pending.push_back(&b);
-    while (!pending.empty()) {
-        block& pushed = *pending.back();
-        pending.pop_back();
-        if (!pushed.movable)
-            return false;
-        if ((pushed.direction == 1 && dy != 0) || (pushed.direction == 2 && dx != 0))
-            return false;
-        pushed.move(dx, dy);
-        for (block& other : blocks) {
-            if (&other != &pushed && isCollision(pushed, other) && reached.insert(&other).second)
-                pending.push_back(&other);
-        }
-    }
-    return true;
+    // In one push a block is looked for only while it still stands where it was.
+    pushIndex index(blocks, casex * sizex, casey * sizey, 0);
+    return index.push(index.indexOf(b), dx, dy);
 }
 
 bool niveau::isGood() {

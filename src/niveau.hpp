@@ -9,8 +9,6 @@
 #include <list>
 #include <optional>
 #include <string>
-#include <unordered_set>
-#include <vector>
 
 // The choice of one end-of-level effect: predefined by number (0 none, 1 cursor wave,
 // 2 progressive blur, 3 flip 3D, anything else none) or described by a text.
@@ -39,6 +37,8 @@ public:
     // The pressed-cell line goes to `cellReport`. Returns true when this frame solved the level.
     bool play(const frameInput& input, std::ostream& cellReport);
     void draw(gameWindow& window);
+    // Moves b, one of `blocks`, by (dx, dy) with the blocks it pushes; false when something in
+    // the way cannot move so (those already moved are left where they are).
     bool tryMovement(block& b, int dx, int dy);
     bool isGood();
 
@@ -71,8 +71,4 @@ public:
 private:
     // The drag loop of one frame while a block is held, toward the pointer at (mx, my).
     void drag(int mx, int my);
-
-    // Scratch of tryMovement, kept to spare an allocation per attempt.
-    std::unordered_set<const block*> reached;
-    std::vector<block*> pending;
 };

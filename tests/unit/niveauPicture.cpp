@@ -6,13 +6,9 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace {
-
-const int cell = 32;
-
-} // namespace
-
-board::board(const std::vector<std::string>& rows, const std::string& legend) {
+board::board(const std::vector<std::string>& rows, const std::string& legend, int cell) {
+    level.sizex = cell;
+    level.sizey = cell;
     level.casey = static_cast<int>(rows.size());
     level.casex = rows.empty() ? 0 : static_cast<int>(rows.front().size());
     std::map<char, block> found;

@@ -88,25 +88,80 @@ bool chainPush(niveau& level, block& b, int dx, int dy) {
     return true;
 }
 
-std::vector<std::string> randomBoard(std::mt19937& random) {
-    std::vector<std::string> rows(7, std::string(9, '.'));
-    std::uniform_int_distribution<int> cell(0, 8), what(0, 9);
-    for (char name = 'A'; name <= 'P'; name++) {
-        int x = cell(random) % 9, y = cell(random) % 7;
-        int length = 1 + what(random) % 3;
-        bool across = what(random) % 2 == 0;
+// Up to `letters` straight blocks of one to `longest` squares and a few walls, on a board of
+// the given size; the blocks need not be whole where they cross.
+std::vector<std::string> randomBoard(std::mt19937& random, int columns, int rows, char letters,
+                                     int longest, int walls) {
+    std::vector<std::string> picture(rows, std::string(columns, '.'));
+    for (char name = 'A'; name < 'A' + letters; name++) {
+        int x = static_cast<int>(random() % columns), y = static_cast<int>(random() % rows);
+        int length = 1 + static_cast<int>(random() % longest);
+        bool across = random() % 2 == 0;
         for (int i = 0; i < length; i++) {
             int cx = across ? x + i : x, cy = across ? y : y + i;
-            if (cx < 9 && cy < 7 && rows[cy][cx] == '.')
-                rows[cy][cx] = name;
+            if (cx < columns && cy < rows && picture[cy][cx] == '.')
+                picture[cy][cx] = name;
         }
     }
-    for (int i = 0; i < 6; i++) {
-        int x = cell(random) % 9, y = cell(random) % 7;
-        if (rows[y][x] == '.')
-            rows[y][x] = '#';
+    for (int i = 0; i < walls; i++) {
+        int x = static_cast<int>(random() % columns), y = static_cast<int>(random() % rows);
+        if (picture[y][x] == '.')
+            picture[y][x] = '#';
     }
-    return rows;
+    return picture;
+}
+
+block& nth(niveau& level, size_t index) {
+    return *std::next(level.blocks.begin(), static_cast<long>(index));
+}
+
+// Shifts the blocks of both boards off the grid by the same random amounts, never into a block
+// they collide with, so that pushes start from every kind of place.
+void jiggle(std::mt19937& random, board& one, board& two) {
+    int most = one.level.sizex / 2 - 1;
+    for (size_t k = 0; k < one.level.blocks.size(); k++) {
+        int dx = static_cast<int>(random() % (2 * most + 1)) - most;
+        int dy = static_cast<int>(random() % (2 * most + 1)) - most;
+        block& b = nth(one.level, k);
+        b.move(dx, dy);
+        bool clear = true;
+        for (block& other : one.level.blocks)
+            clear = clear && (&other == &b || !isCollision(b, other));
+        if (clear)
+            nth(two.level, k).move(dx, dy);
+        else
+            b.move(-dx, -dy);
+    }
+}
+
+std::string randomLegend(std::mt19937& random, const std::vector<std::string>& rows) {
+    std::string legend;
+    for (char name = 'A'; name <= 'Z'; name++) {
+        if (joined(rows).find(name) == std::string::npos)
+            continue;
+        const char* rules[] = {"", "h", "v", "s1", "s2", "hs1", ""};
+        std::string rule = rules[random() % 7];
+        if (!rule.empty())
+            legend += std::string(" ") + name + ":" + rule;
+    }
+    return legend;
+}
+
+// How many blocks stand apart from where they were saved; fails unless both boards agree.
+int samePlaces(niveau& mine, niveau& plain) {
+    int moved = 0;
+    auto other = plain.blocks.begin();
+    for (block& each : mine.blocks) {
+        for (auto p = each.carres.begin(), q = other->carres.begin(); p != each.carres.end();
+             ++p, ++q) {
+            EXPECT_EQ(p->x, q->x);
+            EXPECT_EQ(p->y, q->y);
+        }
+        moved += each.carres.front().x != each.carres.front().savedX ||
+                 each.carres.front().y != each.carres.front().savedY;
+        ++other;
+    }
+    return moved;
 }
 
 TEST(NiveauTryMovement, WithoutOverlapsDoesWhatThePlainChainPushDoes) {
@@ -114,17 +169,11 @@ TEST(NiveauTryMovement, WithoutOverlapsDoesWhatThePlainChainPushDoes) {
     const int moves[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
     int succeeded = 0, failed = 0, chains = 0;
     for (int round = 0; round < 200; round++) {
-        std::vector<std::string> rows = randomBoard(random);
-        std::string legend;
-        for (char name = 'A'; name <= 'P'; name++) {
-            if (joined(rows).find(name) == std::string::npos)
-                continue;
-            const char* rules[] = {"", "h", "v", "s1", "s2", "hs1", ""};
-            std::string rule = rules[random() % 7];
-            if (!rule.empty())
-                legend += std::string(" ") + name + ":" + rule;
-        }
+        std::vector<std::string> rows = randomBoard(random, 9, 7, 16, 3, 6);
+        std::string legend = randomLegend(random, rows);
         board mine(rows, legend), plain(rows, legend);
+        if (round % 2)
+            jiggle(random, mine, plain);
         for (int attempt = 0; attempt < 60; attempt++) {
             SCOPED_TRACE(testing::Message()
                          << "round " << round << " attempt " << attempt << joined(rows) << "\n"
@@ -132,16 +181,14 @@ TEST(NiveauTryMovement, WithoutOverlapsDoesWhatThePlainChainPushDoes) {
             size_t pick = random() % mine.names.size();
             const int* m = moves[random() % 4];
             int step = 1 + static_cast<int>(random() % 20);
-            auto a = mine.level.blocks.begin();
-            auto b = plain.level.blocks.begin();
-            std::advance(a, pick);
-            std::advance(b, pick);
             for (block& each : mine.level.blocks)
                 each.savePosition();
             for (block& each : plain.level.blocks)
                 each.savePosition();
-            bool expected = chainPush(plain.level, *b, m[0] * step, m[1] * step);
-            ASSERT_EQ(mine.level.tryMovement(*a, m[0] * step, m[1] * step), expected);
+            bool expected =
+                chainPush(plain.level, nth(plain.level, pick), m[0] * step, m[1] * step);
+            ASSERT_EQ(mine.level.tryMovement(nth(mine.level, pick), m[0] * step, m[1] * step),
+                      expected);
             if (!expected) {
                 failed++;
                 for (block& each : mine.level.blocks)
@@ -151,25 +198,105 @@ TEST(NiveauTryMovement, WithoutOverlapsDoesWhatThePlainChainPushDoes) {
             } else {
                 succeeded++;
             }
-            int moved = 0;
-            auto other = plain.level.blocks.begin();
-            for (block& each : mine.level.blocks) {
-                for (auto p = each.carres.begin(), q = other->carres.begin();
-                     p != each.carres.end(); ++p, ++q) {
-                    ASSERT_EQ(p->x, q->x);
-                    ASSERT_EQ(p->y, q->y);
-                }
-                moved += each.carres.front().x != each.carres.front().savedX ||
-                         each.carres.front().y != each.carres.front().savedY;
-                ++other;
-            }
+            int moved = samePlaces(mine.level, plain.level);
             chains += expected && moved > 1;
+            if (HasFailure())
+                return;
         }
     }
     // The boards must exercise all three outcomes, or the comparison proves little.
     EXPECT_GT(succeeded, 1000);
     EXPECT_GT(failed, 1000);
     EXPECT_GT(chains, 300);
+}
+
+// The drag frame as the game describes it, on the plain chain push.
+void plainDrag(niveau& level, int mx, int my) {
+    enum { none, acrossOnly, downOnly } lock = none;
+    for (int steps = 0;;) {
+        int dx = lock == downOnly ? 0 : mx - level.anchorX;
+        int dy = lock == acrossOnly ? 0 : my - level.anchorY;
+        if (dx == 0 && dy == 0)
+            return;
+        int sx = std::abs(dx) > std::abs(dy) ? (dx > 0 ? 1 : -1) : 0;
+        int sy = sx == 0 ? (dy > 0 ? 1 : -1) : 0;
+        for (block& b : level.blocks)
+            b.savePosition();
+        if (chainPush(level, *level.selected, sx, sy)) {
+            level.anchorX += sx;
+            level.anchorY += sy;
+            if (++steps == 26 || (level.anchorX == mx && level.anchorY == my))
+                return;
+        } else {
+            for (block& b : level.blocks)
+                b.comeBack();
+            if (lock != none)
+                return;
+            lock = sy != 0 ? acrossOnly : downOnly;
+        }
+    }
+}
+
+// Whole frames of dragging, with the pointer anywhere up to far off the board, against the
+// plain push: the frames reuse what they learnt of the board between attempts.
+TEST(NiveauDrag, FramesDoWhatThePlainDragDoes) {
+    std::mt19937 random(77);
+    int frames = 0, stopped = 0;
+    for (int round = 0; round < 150; round++) {
+        // Cells narrower than a frame's 26 pixels let a block leave its place whole.
+        bool small = round % 3 == 0;
+        int cell = small ? 6 : 32;
+        std::vector<std::string> rows =
+            small ? randomBoard(random, 24, 16, 26, 5, 40) : randomBoard(random, 9, 7, 16, 3, 6);
+        std::string legend = randomLegend(random, rows);
+        board mine(rows, legend, cell), plain(rows, legend, cell);
+        if (round % 2)
+            jiggle(random, mine, plain);
+        for (int hold = 0; hold < 8; hold++) {
+            size_t pick = random() % mine.names.size();
+            if (!nth(mine.level, pick).movable)
+                continue;
+            const carre& grip = nth(mine.level, pick).carres.front();
+            for (niveau* level : {&mine.level, &plain.level}) {
+                level->dragging = true;
+                level->mouseWasDown = true;
+                level->selected = &nth(*level, pick);
+                level->anchorX = grip.x + cell / 2;
+                level->anchorY = grip.y + cell / 2;
+            }
+            for (int f = 0; f < 6; f++) {
+                SCOPED_TRACE(testing::Message() << "round " << round << " hold " << hold
+                                                << " frame " << f << joined(rows) << "\n"
+                                                << legend);
+                int range = random() % 4 == 0 ? 400 : 60;
+                frameInput input;
+                input.mouseDown = true;
+                input.pointerX =
+                    mine.level.anchorX + static_cast<int>(random() % (2 * range)) - range;
+                input.pointerY =
+                    mine.level.anchorY + static_cast<int>(random() % (2 * range)) - range;
+                input.windowWidth = mine.level.casex * mine.level.sizex;
+                input.windowHeight = mine.level.casey * mine.level.sizey;
+                int startX = mine.level.anchorX, startY = mine.level.anchorY;
+                std::ostringstream report;
+                mine.level.play(input, report);
+                plainDrag(plain.level, input.pointerX, input.pointerY);
+                EXPECT_EQ(mine.level.anchorX, plain.level.anchorX);
+                EXPECT_EQ(mine.level.anchorY, plain.level.anchorY);
+                samePlaces(mine.level, plain.level);
+                if (HasFailure())
+                    return;
+                frames++;
+                int steps =
+                    std::abs(mine.level.anchorX - startX) + std::abs(mine.level.anchorY - startY);
+                bool reached =
+                    mine.level.anchorX == input.pointerX && mine.level.anchorY == input.pointerY;
+                stopped += steps < 26 && !reached;
+            }
+        }
+    }
+    EXPECT_GT(frames, 3000);
+    EXPECT_GT(stopped, 500); // frames in which something stopped the block short
 }
 
 TEST(NiveauTryMovement, OverlappingBlocksEndTheirPush) {
@@ -495,4 +622,52 @@ TEST(NiveauCellReport, CellsNeedNotBeSquare) {
     std::ostringstream report;
     playFrames(level, {press(119, 79), release(119, 79), press(120, 80)}, report);
     EXPECT_EQ(report.str(), "<carre x=\"2\" y=\"3\"/>\n<carre x=\"3\" y=\"4\"/>\n");
+}
+
+// With cells narrower than a frame's pull, the chain leaves the places it started from within
+// the frame; wherever it starts, the push must keep finding every block of it.
+TEST(NiveauDrag, ChainOfSmallBlocksFollowsAWholeFrame) {
+    struct row {
+        int line;
+        std::vector<std::string> before;
+        char held;
+        int dx, dy;
+    } rows[] = {
+        {__LINE__, {"........................", "..........ABCD.........."}, 'D', -40, 0},
+        {__LINE__, {"........................", "..........ABCD.........."}, 'A', 40, 0},
+        {__LINE__,
+         {"....", "....", "....", "....", "....", "....", ".A..", ".B..", ".C..", ".D.."},
+         'D',
+         0,
+         -40},
+        {__LINE__,
+         {".A..", ".B..", ".C..", ".D..", "....", "....", "....", "....", "....", "...."},
+         'A',
+         0,
+         40},
+    };
+    for (const row& r : rows) {
+        for (int shift = 0; shift < 64; shift++) {
+            SCOPED_TRACE(testing::Message() << "line " << r.line << " shift " << shift);
+            board b(r.before, "", 6);
+            b.level.casex = 100;
+            b.level.casey = 100;
+            for (block& each : b.level.blocks)
+                each.move(r.dx != 0 ? shift : 0, r.dy != 0 ? shift : 0);
+            std::vector<std::pair<int, int>> start;
+            for (block& each : b.level.blocks)
+                start.emplace_back(each.carres.front().x, each.carres.front().y);
+            const carre& grip = b[r.held].carres.front();
+            int x = grip.x + 3, y = grip.y + 3;
+            std::ostringstream report;
+            playFrames(b.level, {press(x, y), hold(x + r.dx, y + r.dy)}, report);
+            int sx = r.dx > 0 ? 26 : r.dx < 0 ? -26 : 0, sy = r.dy > 0 ? 26 : r.dy < 0 ? -26 : 0;
+            auto from = start.begin();
+            for (block& each : b.level.blocks) {
+                EXPECT_EQ(each.carres.front().x, from->first + sx);
+                EXPECT_EQ(each.carres.front().y, from->second + sy);
+                ++from;
+            }
+        }
+    }
 }

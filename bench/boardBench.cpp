@@ -1,0 +1,216 @@
+// Board benchmarks: the heaviest drag frame on a crowded board, and loading a large level.
+#include "niveau.hpp"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <streambuf>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const int cell = 32;
+const double frameBudget = 1.0 / 30;
+
+block& addBlock(niveau& level, int column, int row, bool movable) {
+    level.blocks.emplace_back();
+    block& b = level.blocks.back();
+    b.setMovable(movable);
+    carre c(column * cell, row * cell, cell, cell);
+    b.addCarre(c);
+    return b;
+}
+
+// A 64 x 40 board walled all round, with 1,000 movable blocks. The held block stands at a
+// corner of an L: 30 blocks in a row to its right and 30 in a column below it, each ending
+// 13 pixels short of a wall. Pulled right and 13 pixels down, one frame pushes the row 13
+// pixels, fails once against the wall with the whole row, then pushes the column 13 pixels:
+// 26 successful attempts that each move 31 blocks, and a failed one.
+struct crowdedBoard {
+    crowdedBoard() {
+        level.casex = 64;
+        level.casey = 40;
+        level.blocks.emplace_back();
+        block& walls = level.blocks.back();
+        walls.setMovable(false);
+        for (int column = 0; column < 64; column++) {
+            for (int row = 0; row < 40; row++) {
+                if (column == 0 || row == 0 || column == 63 || row == 39) {
+                    carre c(column * cell, row * cell, cell, cell);
+                    walls.addCarre(c);
+                }
+            }
+        }
+        carre rowStop(33 * cell + 13, 2 * cell, cell, cell);
+        walls.addCarre(rowStop);
+        carre columnStop(2 * cell, 33 * cell + 13, cell, cell);
+        walls.addCarre(columnStop);
+
+        held = &addBlock(level, 2, 2, true);
+        int movable = 1;
+        for (int i = 3; i <= 32; i++) {
+            addBlock(level, i, 2, true);
+            addBlock(level, 2, i, true);
+            movable += 2;
+        }
+        for (int row = 1; row < 39 && movable < 1000; row++) {
+            for (int column = 36; column < 63 && movable < 1000; column++) {
+                addBlock(level, column, row, true);
+                movable++;
+            }
+        }
+        for (block& b : level.blocks) {
+            for (carre& c : b.carres)
+                start.push_back({c.x, c.y});
+        }
+        input.mouseDown = true;
+        input.windowWidth = level.casex * cell;
+        input.windowHeight = level.casey * cell;
+        input.pointerX = 2 * cell + 16 + 100;
+        input.pointerY = 2 * cell + 16 + 13;
+    }
+
+    // Back to the start, holding the corner block by its middle.
+    void reset() {
+        auto place = start.begin();
+        for (block& b : level.blocks) {
+            for (carre& c : b.carres) {
+                c.x = place->first;
+                c.y = place->second;
+                ++place;
+            }
+        }
+        level.dragging = true;
+        level.mouseWasDown = true;
+        level.selected = held;
+        level.anchorX = 2 * cell + 16;
+        level.anchorY = 2 * cell + 16;
+    }
+
+    niveau level;
+    block* held;
+    std::vector<std::pair<int, int>> start;
+    frameInput input;
+};
+
+struct discard : std::streambuf {
+    int overflow(int c) override { return c; }
+};
+
+void BM_worstDragFrame(benchmark::State& state) {
+    crowdedBoard board;
+    discard sink;
+    std::ostream cellReport(&sink);
+    board.reset();
+    board.level.play(board.input, cellReport);
+    const carre& corner = board.held->carres.front();
+    const carre& rowEnd = std::next(board.level.blocks.begin(), 60)->carres.front();
+    const carre& columnEnd = std::next(board.level.blocks.begin(), 61)->carres.front();
+    if (corner.x != 2 * cell + 13 || corner.y != 2 * cell + 13 || rowEnd.x != 32 * cell + 13 ||
+        columnEnd.y != 32 * cell + 13) {
+        state.SkipWithError("the frame did not push the row and the column 13 pixels each");
+        return;
+    }
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        board.reset();
+        state.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
+        board.level.play(board.input, cellReport);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["blocks"] = static_cast<double>(board.level.blocks.size());
+    // The share of a 30-per-second frame, in percent.
+    state.counters["budget%"] =
+        100 * seconds / static_cast<double>(state.iterations()) / frameBudget;
+}
+BENCHMARK(BM_worstDragFrame)->Unit(benchmark::kMicrosecond);
+
+// Level directories of 2048 x 2048 pixels (128 x 128 cells of 16) with `squares` squares in
+// blocks of five, made once each and removed at exit.
+class generatedLevels {
+public:
+    generatedLevels() {
+        std::string pattern = (fs::temp_directory_path() / "quarnBenchXXXXXX").string();
+        root = mkdtemp(pattern.data());
+        sf::Image front;
+        front.create(2048, 2048);
+        for (unsigned y = 0; y < 2048; y++) {
+            for (unsigned x = 0; x < 2048; x++) {
+                bool edge = x % 16 == 0 || y % 16 == 0;
+                front.setPixel(
+                    x, y,
+                    edge ? sf::Color(20, 20, 20)
+                         : sf::Color(x / 8, y / 8, static_cast<sf::Uint8>((x ^ y) & 0xff)));
+            }
+        }
+        front.saveToFile(root + "/front.png");
+    }
+    ~generatedLevels() { fs::remove_all(root); }
+
+    // With a foreground, or without one to see what grows with the squares alone.
+    const std::string& level(int squares, bool withForeground) {
+        std::string name = "level" + std::to_string(squares) + (withForeground ? "front" : "");
+        auto found = levels.find(name);
+        if (found != levels.end())
+            return found->second;
+        std::string dir = root + "/" + name;
+        fs::create_directory(dir);
+        std::ofstream xml(dir + "/level.xml");
+        xml << "<plateau sizex=\"16\" sizey=\"16\" casex=\"128\" casey=\"128\"/>\n";
+        if (withForeground) {
+            fs::copy_file(root + "/front.png", dir + "/front.png");
+            xml << "<foreground src=\"front.png\"/>\n";
+        }
+        for (int i = 0; i < squares / 5; i++) {
+            int column = (i % 25) * 5, row = i / 25;
+            xml << "<block type=\"movable\">\n";
+            for (int k = 0; k < 5; k++) {
+                xml << "\t<carre x=\"" << column + k << "\" y=\"" << row << "\">"
+                    << "<possibleEndPosition x=\"" << column + k << "\" y=\"" << 127 - row
+                    << "\"/></carre>\n";
+            }
+            xml << "</block>\n";
+        }
+        return levels[name] = dir;
+    }
+
+private:
+    std::string root;
+    std::map<std::string, std::string> levels;
+};
+
+void BM_loadLevel(benchmark::State& state, bool withForeground) {
+    static generatedLevels generated;
+    int squares = static_cast<int>(state.range(0));
+    const std::string& dir = generated.level(squares, withForeground);
+    for (auto _ : state) {
+        niveau level;
+        level.load(dir);
+        benchmark::DoNotOptimize(level.blocks.size());
+    }
+    state.SetComplexityN(squares);
+}
+BENCHMARK_CAPTURE(BM_loadLevel, foreground2048, true)
+    ->Arg(1250)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK_CAPTURE(BM_loadLevel, noForeground, false)
+    ->Arg(1250)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+} // namespace
