@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds everything with warnings as errors and runs every test headless; then runs the unit
-# tests again in a sanitizer build.
+# and tool tests again in a sanitizer build.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUARN_BUILD_DIR:-$root/build}
@@ -12,7 +12,6 @@ cmake -S "$root" -B "$build" -DQUARN_WERROR=ON
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
-cmake -S "$root" -B "$build-sanitize" -DQUARN_WERROR=ON -DQUARN_SANITIZE=ON \
-    -DQUARN_TOOLS=OFF -DQUARN_BENCH=OFF
-cmake --build "$build-sanitize" --target unitTests -j "$jobs"
-ctest --test-dir "$build-sanitize" --output-on-failure -j "$jobs" -L unit
+cmake -S "$root" -B "$build-sanitize" -DQUARN_WERROR=ON -DQUARN_SANITIZE=ON -DQUARN_BENCH=OFF
+cmake --build "$build-sanitize" -j "$jobs"
+ctest --test-dir "$build-sanitize" --output-on-failure -j "$jobs" -L "unit|tools"

@@ -229,13 +229,22 @@ TEST_F(BrowserFrame, FadingListDimsNamesAndMarksFlyOff) {
 // its title, acts, then sends Escape if the visit has not ended within a few seconds.
 class playerScript {
 public:
+    // Pressed and released for whatever window has focus: a key sent to a window by id can
+    // reach the server's key state half-way and leave Escape down for the next window.
+    static constexpr const char* escape = "xdotool keydown Escape; sleep 0.1; xdotool keyup Escape";
+
     explicit playerScript(const std::string& actions) {
+        // Buttons count only while the window has focus, which it takes a moment after it
+        // shows up: the script waits for it.
         std::string script = "id=$(xdotool search --sync --name '^Quarn$' | head -n 1); "
-                             "sleep 0.3; " +
+                             "for i in $(seq 100); do "
+                             "[ \"$(xdotool getwindowfocus)\" = \"$id\" ] && break; sleep 0.05; "
+                             "done; sleep 0.2; " +
                              actions +
                              "; for i in $(seq 50); do "
                              "xdotool getwindowname $id >/dev/null 2>&1 || exit 0; sleep 0.1; "
-                             "done; xdotool key --window $id Escape";
+                             "done; " +
+                             escape;
         pipe = popen(("(" + script + ") >/dev/null 2>&1").c_str(), "r");
     }
     ~playerScript() { finish(); }
@@ -251,7 +260,7 @@ private:
 
 TEST_F(BrowserTree, EscapeLeavesWithTheSelectedPack) {
     gameWindow window;
-    playerScript player("xdotool key --window $id Escape");
+    playerScript player(playerScript::escape);
     std::string path = "untouched";
     int n = 1;
     EXPECT_FALSE(explore(path, window, n));

@@ -62,10 +62,10 @@ def test(args):
         screenshot(board, shot)
         assert differing_pixels(shot, after_move) == 0, "the square moved two cells"
 
-        q.key(board, "Escape")
+        q.key("Escape")
         browser = game.wait_window("Quarn", (640, 480), other_than=[board])
         q.settle(0.5)
-        q.key(browser, "Escape")
+        q.key("Escape")
         assert game.wait_exit() == 0
     finally:
         game.finish()

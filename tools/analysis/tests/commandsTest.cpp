@@ -1,0 +1,169 @@
+// The check and solve commands as the level tool runs them: output and exit status.
+#include "commands.hpp"
+
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace {
+
+const std::string fixtures = QUARN_ANALYSIS_FIXTURES;
+
+struct run {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+run solve(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int status = runSolve(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+run check(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int status = runCheck(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+TEST(SolveCommand, PrintsTheMinimumAndMovesToFollow) {
+    const std::string pushing = fixtures + "/solve/pushing";
+    struct row {
+        int line;
+        std::vector<std::string> options;
+        std::string out;
+    } rows[] = {
+        {__LINE__,
+         {},
+         ": solved in 2 steps; this solution takes 1 drag\n"
+         "positions explored: 4\n"
+         "moves (a block is named by its first square's cell, column and row from 0):\n"
+         "  1. 1x1 block at (1, 1): right 2 (pushes 1 block)\n"},
+        {__LINE__,
+         {"--metric", "drags"},
+         ": solved in 1 drag; this solution takes 2 steps\n"
+         "positions explored: 3\n"
+         "moves (a block is named by its first square's cell, column and row from 0):\n"
+         "  1. 1x1 block at (1, 1): right 2 (pushes 1 block)\n"},
+        {__LINE__,
+         {"--classic"},
+         ": solved in 4 steps (classic rules: no pushing); this solution takes 2 drags\n"
+         "positions explored: 6\n"
+         "moves (a block is named by its first square's cell, column and row from 0):\n"
+         "  1. horizontal-only 1x1 block at (2, 1): right 2\n"
+         "  2. 1x1 block at (1, 1): right 2\n"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        std::vector<std::string> args{pushing};
+        args.insert(args.end(), r.options.begin(), r.options.end());
+        const run result = solve(args);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, pushing + r.out);
+        EXPECT_EQ(result.err, "");
+    }
+}
+
+TEST(SolveCommand, EndsOtherwiseWithItsOwnStatus) {
+    const std::string levels = fixtures + "/levels/";
+    struct row {
+        int line;
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+        std::string err;
+    } rows[] = {
+        {__LINE__,
+         {fixtures + "/solve/stuck"},
+         1,
+         fixtures + "/solve/stuck: no solution: all 1 reachable positions explored\n",
+         ""},
+        {__LINE__,
+         {fixtures + "/solve/pushing", "--max-states", "2"},
+         3,
+         fixtures + "/solve/pushing: search stopped at the limit of 2 positions (--max-states): "
+                    "no solution of 0 steps or fewer\n",
+         ""},
+        {__LINE__,
+         {levels + "unreadable"},
+         2,
+         "",
+         levels + "unreadable/level.xml: the game rejects the file: error end of file\n"},
+        {__LINE__,
+         {levels + "notOnCell"},
+         2,
+         "",
+         levels + "notOnCell: cannot search: block 2, square 1 is not one whole cell (pixel 48, "
+                  "32, 32x32)\n"},
+        {__LINE__,
+         {levels + "hugeBoard"},
+         2,
+         "",
+         levels + "hugeBoard: cannot search: the board has too many cells to search\n"},
+        {__LINE__,
+         {levels + "noMovableBlock"},
+         2,
+         "",
+         levels + "noMovableBlock: cannot search: no block can be moved\n"},
+        {__LINE__,
+         {levels + "canLeave"},
+         0,
+         levels + "canLeave: solved in 2 steps; this solution takes 1 drag\n"
+                  "positions explored: 3\n"
+                  "moves (a block is named by its first square's cell, column and row from 0):\n"
+                  "  1. 1x1 block at (1, 1): right 2\n",
+         levels + "canLeave: note: block 2 can leave the board; the search keeps it on\n"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        const run result = solve(r.args);
+        EXPECT_EQ(result.status, r.status);
+        EXPECT_EQ(result.out, r.out);
+        EXPECT_EQ(result.err, r.err);
+    }
+}
+
+TEST(SolveCommand, RefusesBadArguments) {
+    const std::string good = fixtures + "/levels/good";
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {},
+             {good, "--metric", "moves"},
+             {good, "--metric"},
+             {good, "--max-states", "0"},
+             {good, "--max-states", "-5"},
+             {good, "--max-states", "12x"},
+             {good, good},
+             {good, "--fast"},
+         }) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const run result = solve(args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find("usage: solve DIR"), std::string::npos);
+    }
+}
+
+TEST(CheckCommand, ExitStatusFollowsTheErrors) {
+    const std::string levels = fixtures + "/levels/";
+    struct row {
+        int line;
+        std::vector<std::string> args;
+        int status;
+        std::string summary;
+    } rows[] = {
+        {__LINE__, {levels + "good"}, 0, "0 errors, 0 warnings\n"},
+        {__LINE__, {levels + "good", levels + "noPictures"}, 0, "0 errors, 2 warnings\n"},
+        {__LINE__, {levels + "noSnapshot", levels + "canLeave"}, 1, "1 error, 1 warning\n"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        const run result = check(r.args);
+        EXPECT_EQ(result.status, r.status);
+        ASSERT_GE(result.out.size(), r.summary.size());
+        EXPECT_EQ(result.out.substr(result.out.size() - r.summary.size()), r.summary);
+    }
+    EXPECT_EQ(check({}).status, 2);
+    EXPECT_EQ(check({"--strict", levels + "good"}).status, 2);
+}
+
+} // namespace

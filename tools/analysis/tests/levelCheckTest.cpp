@@ -1,0 +1,164 @@
+// The level check: one fixture level per problem, and a level folder with pack problems.
+#include "levelCheck.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string fixtures = QUARN_ANALYSIS_FIXTURES;
+
+std::vector<std::string> lines(const std::vector<finding>& found, const std::string& dir) {
+    std::vector<std::string> out;
+    for (const finding& f : found) {
+        std::string line = describe(f);
+        for (std::size_t at; (at = line.find(dir)) != std::string::npos;)
+            line.replace(at, dir.size(), "DIR");
+        out.push_back(line);
+    }
+    return out;
+}
+
+std::size_t errorsIn(const std::vector<finding>& found) {
+    return std::count_if(found.begin(), found.end(),
+                         [](const finding& f) { return f.level == severity::error; });
+}
+
+TEST(CheckLevel, OneFixturePerProblem) {
+    struct row {
+        int line;
+        const char* level;
+        std::vector<std::string> expected;
+    } rows[] = {
+        {__LINE__, "good", {}},
+        {__LINE__,
+         "unreadable",
+         {"DIR/level.xml: error: the game rejects the file: error end of file"}},
+        {__LINE__,
+         "noLevelFile",
+         {"DIR/level.xml: error: the game rejects the file: error with the "
+          "filename:DIR/level.xml"}},
+        {__LINE__,
+         "noCells",
+         {"DIR/level.xml: element 1 (plateau): error: casex=\"0\": the board needs at least one "
+          "cell (the game rejects the level: \"error invalid board size\")"}},
+        {__LINE__,
+         "boardTooLarge",
+         {"DIR/level.xml: element 1 (plateau): error: the board is 10000 pixels wide, more than "
+          "the game takes (8192) (the game rejects the level: \"error invalid board size\")"}},
+        {__LINE__,
+         "numberOutOfRange",
+         {"DIR/level.xml: element 20 (block 2, carre 1): error: x=\"1e12\" is out of range (the "
+          "game rejects the level: \"error number out of range\")"}},
+        {__LINE__,
+         "farSquare",
+         {"DIR/level.xml: element 20 (block 2, carre 1): error: x=\"40000\" is 1280000 pixels "
+          "from the board's corner, farther than the game takes (the game rejects the level: "
+          "\"error number out of range\")"}},
+        {__LINE__,
+         "cellSizeAtBlock",
+         {"DIR/level.xml: element 22 (plateau): error: plateau after a block: the squares read "
+          "before it keep the cell size in force then",
+          "DIR/level.xml: element 7 (block 1, carre 1): error: the square is 0x32 pixels, the cell "
+          "size when its block is read (the game rejects the level: \"error invalid board "
+          "size\")"}},
+        {__LINE__,
+         "plateauAfterBlock",
+         {"DIR/level.xml: element 21 (plateau): error: plateau after a block: the squares read "
+          "before it keep the cell size in force then"}},
+        {__LINE__,
+         "squareOffBoard",
+         {"DIR/level.xml: element 22 (block 2, carre 2): error: square on cell (1, 3) is off the "
+          "5x3 board"}},
+        {__LINE__,
+         "squaresOnOneCell",
+         {"DIR/level.xml: element 22 (block 2, carre 2): error: square on cell (1, 1) overlaps "
+          "carre 1 of the same block"}},
+        {__LINE__,
+         "blocksOverlap",
+         {"DIR/level.xml: element 22 (block 3): error: overlaps block 2 at the start, and the two "
+          "collide"}},
+        {__LINE__,
+         "targetOffBoard",
+         {"DIR/level.xml: element 21 (block 2, carre 1, possibleEndPosition 1): error: target cell "
+          "(5, 1) is off the board"}},
+        {__LINE__,
+         "canLeave",
+         {"DIR/level.xml: element 18 (block 2): error: can leave the board: the fixed blocks do "
+          "not shut it in"}},
+        {__LINE__,
+         "solvedAtStart",
+         {"DIR/level.xml: error: the level is solved before any move: the first release wins"}},
+        {__LINE__,
+         "noMovableBlock",
+         {"DIR/level.xml: error: no block can be moved: the level can only be left"}},
+        {__LINE__,
+         "missingPicture",
+         {"DIR/level.xml: element 2 (background): error: picture \"background.png\" is missing"}},
+        {__LINE__,
+         "unreadablePicture",
+         {"DIR/level.xml: element 3 (foreground): error: picture \"foreground.png\" cannot be "
+          "read as a picture"}},
+        {__LINE__,
+         "pictureSize",
+         {"DIR/level.xml: element 2 (background): error: picture \"background.png\" is 100x100 "
+          "pixels; the board is 160x96"}},
+        {__LINE__,
+         "noPictures",
+         {"DIR/level.xml: warning: no background picture: the board is drawn on black",
+          "DIR/level.xml: warning: no foreground picture: the squares are plain white"}},
+        {__LINE__,
+         "hugeBoard",
+         {"DIR/level.xml: warning: no background picture: the board is drawn on black",
+          "DIR/level.xml: warning: no foreground picture: the squares are plain white",
+          "DIR/level.xml: warning: the board has too many cells to test whether blocks can leave "
+          "it"}},
+        {__LINE__, "noSnapshot", {"DIR/snapshot.png: warning: the browser's picture is missing"}},
+        {__LINE__,
+         "bigSnapshot",
+         {"DIR/snapshot.png: warning: the browser's picture is 320x240 pixels, more than the "
+          "300x220 the browser has room for"}},
+        {__LINE__,
+         "notOnCell",
+         {"DIR/level.xml: element 20 (block 2, carre 1): warning: square at pixel (48, 32) is not "
+          "on a cell: it snaps at the first release, and the search cannot take the level"}},
+        {__LINE__,
+         "ignored",
+         {"DIR/level.xml: element 4 (winEffect): warning: \"flip3d\" is no winEffect the game "
+          "knows: ignored",
+          "DIR/level.xml: element 6: warning: the game reads no \"note\" element: ignored",
+          "DIR/level.xml: element 21 (block 2): warning: type=\"Movable\" is no word the game "
+          "knows: the block keeps the type read before",
+          "DIR/level.xml: element 21 (block 2): warning: the game reads no colour here: ignored"}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        const std::string dir = fixtures + "/levels/" + r.level;
+        const std::vector<finding> found = checkDirectory(dir);
+        EXPECT_EQ(lines(found, dir), r.expected);
+    }
+}
+
+TEST(CheckLevel, WarningsAreNotErrors) {
+    EXPECT_EQ(errorsIn(checkLevel(fixtures + "/levels/noSnapshot")), 0u);
+    EXPECT_EQ(errorsIn(checkLevel(fixtures + "/levels/ignored")), 0u);
+    EXPECT_EQ(errorsIn(checkLevel(fixtures + "/levels/canLeave")), 1u);
+}
+
+TEST(CheckLevelFolder, PacksAsTheCatalogueAndTheBrowserSeeThem) {
+    const std::string dir = fixtures + "/folder/level";
+    const std::vector<std::string> expected = {
+        "DIR/old.pack: warning: the name holds a dot: the catalogue skips this pack",
+        "DIR/crowded: error: the pack has 9 levels; the browser shows 8, not level9",
+        "DIR/empty: warning: the pack has no level",
+        "DIR/small/cover.png: warning: the pack's cover is missing",
+        "DIR/small/draft.2: warning: the name holds a dot: the catalogue skips this level",
+        "DIR/small/notes: error: not a directory, yet the catalogue lists it as a level",
+    };
+    EXPECT_EQ(lines(checkDirectory(dir), dir), expected);
+    EXPECT_EQ(lines(checkDirectory(dir + "//"), dir), expected);
+    // A pack on its own.
+    EXPECT_EQ(lines(checkDirectory(dir + "/small"), dir),
+              std::vector<std::string>(expected.begin() + 3, expected.end()));
+}
+
+} // namespace
