@@ -14,4 +14,5 @@ ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
 cmake -S "$root" -B "$build-sanitize" -DQUARN_WERROR=ON -DQUARN_SANITIZE=ON -DQUARN_BENCH=OFF
 cmake --build "$build-sanitize" -j "$jobs"
-ctest --test-dir "$build-sanitize" --output-on-failure -j "$jobs" -L "unit|tools"
+LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
+    ctest --test-dir "$build-sanitize" --output-on-failure -j "$jobs" -L "unit|tools"
