@@ -1,6 +1,9 @@
 // Blocks: rigid groups of squares that move, snap, draw and test their targets as one.
 #include "block.hpp"
 
+#include <algorithm>
+#include <utility>
+
 block::block() : movable(true), direction(0), solidity(0) {}
 
 void block::setMovable(bool m) {
@@ -77,4 +80,169 @@ bool isCollision(block& a, block& b) {
         }
     }
     return false;
+}
+
+namespace {
+
+// The squares block::draw shows, in its order: those of movable blocks that have a picture.
+template <class visit> void forEachDrawn(std::list<block>& blocks, visit&& f) {
+    for (block& b : blocks) {
+        if (!b.movable)
+            continue;
+        for (carre& c : b.carres) {
+            if (c.img.getSize().x > 0 && c.img.getSize().y > 0)
+                f(c);
+        }
+    }
+}
+
+// Powers of two make the texel coordinates exact once divided by the page's size.
+unsigned pagePower(unsigned long long wanted, unsigned most) {
+    unsigned long long side = 1;
+    while (side < wanted && side < most)
+        side *= 2;
+    return static_cast<unsigned>(std::min<unsigned long long>(side, most));
+}
+
+// Copies the picture into the page at (left, top) with a one-texel frame of its own edge
+// pixels around it, so that a stretched view samples what a texture of its own would clamp to.
+void copyFramed(sf::Image& page, const sf::Image& picture, unsigned left, unsigned top) {
+    const int w = static_cast<int>(picture.getSize().x), h = static_cast<int>(picture.getSize().y);
+    page.copy(picture, left, top, sf::IntRect(0, 0, w, h));
+    page.copy(picture, left - 1, top, sf::IntRect(0, 0, 1, h));
+    page.copy(picture, left + w, top, sf::IntRect(w - 1, 0, 1, h));
+    page.copy(picture, left, top - 1, sf::IntRect(0, 0, w, 1));
+    page.copy(picture, left, top + h, sf::IntRect(0, h - 1, w, 1));
+    const unsigned right = static_cast<unsigned>(w) - 1, bottom = static_cast<unsigned>(h) - 1;
+    page.setPixel(left - 1, top - 1, picture.getPixel(0, 0));
+    page.setPixel(left + right + 1, top - 1, picture.getPixel(right, 0));
+    page.setPixel(left - 1, top + bottom + 1, picture.getPixel(0, bottom));
+    page.setPixel(left + right + 1, top + bottom + 1, picture.getPixel(right, bottom));
+}
+
+} // namespace
+
+blockAtlas::blockAtlas(unsigned pageSide) : pageSide(pageSide) {}
+
+void blockAtlas::draw(sf::RenderTarget& target, std::list<block>& blocks) {
+    if (!drawPacked(target, blocks)) {
+        pack(blocks);
+        drawPacked(target, blocks);
+    }
+}
+
+void blockAtlas::pack(std::list<block>& blocks) {
+    const unsigned most = pageSide > 0 ? pageSide : sf::Texture::getMaximumSize();
+    struct slot {
+        carre* square;
+        std::size_t page;
+        unsigned left, top;
+        bool framed; // false for a picture too large to share a page, which has one to itself
+    };
+    std::vector<slot> slots;
+    unsigned long long area = 0, widest = 0;
+    forEachDrawn(blocks, [&](carre& c) {
+        slots.push_back({&c, 0, 0, 0, true});
+        const unsigned long long w = c.img.getSize().x + 2ULL, h = c.img.getSize().y + 2ULL;
+        area += w * h;
+        if (w <= most && h <= most)
+            widest = std::max(widest, w);
+    });
+    // Shelves of pictures, left to right and then downwards, the pages in drawing order.
+    unsigned long long root = 1;
+    while (root * root < area)
+        root++;
+    const unsigned width = pagePower(std::max(widest, root), most);
+    std::vector<sf::Vector2u> sizes;
+    bool shared = false;
+    unsigned x = 0, y = 0, shelf = 0;
+    for (slot& s : slots) {
+        const sf::Vector2u size = s.square->img.getSize();
+        if (size.x + 2ULL > most || size.y + 2ULL > most) {
+            s.framed = false;
+            s.page = sizes.size();
+            sizes.push_back(size);
+            shared = false;
+            continue;
+        }
+        const unsigned w = size.x + 2, h = size.y + 2;
+        if (shared && x + w > width) {
+            y += shelf;
+            x = 0;
+            shelf = 0;
+        }
+        if (!shared || y + h > most) {
+            sizes.emplace_back(width, 0);
+            shared = true;
+            x = y = shelf = 0;
+        }
+        s.page = sizes.size() - 1;
+        s.left = x + 1;
+        s.top = y + 1;
+        x += w;
+        shelf = std::max(shelf, h);
+        sizes.back().y = std::max(sizes.back().y, y + h);
+    }
+
+    pages = std::make_shared<std::vector<sf::Texture>>(sizes.size());
+    std::weak_ptr<const void> owner = pages;
+    auto first = slots.begin();
+    for (std::size_t page = 0; page < sizes.size(); page++) {
+        auto last = first;
+        while (last != slots.end() && last->page == page)
+            ++last;
+        sf::Image picture;
+        if (first->framed) {
+            picture.create(sizes[page].x, pagePower(sizes[page].y, most), sf::Color::Transparent);
+            for (auto s = first; s != last; ++s)
+                copyFramed(picture, s->square->img, s->left, s->top);
+        } else {
+            picture = first->square->img;
+        }
+        // A page the library refuses stays empty, and its squares draw nothing, as they would
+        // with textures of their own.
+        (*pages)[page].loadFromImage(picture);
+        for (auto s = first; s != last; ++s)
+            s->square->atlas = atlasPlace{owner, page, s->left, s->top};
+        first = last;
+    }
+}
+
+bool blockAtlas::drawPacked(sf::RenderTarget& target, std::list<block>& blocks) {
+    vertices.clear();
+    // Where each page's run of squares ends in `vertices`.
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    bool packed = pages != nullptr;
+    forEachDrawn(blocks, [&](carre& c) {
+        if (!packed || c.atlas.pages.owner_before(pages) || pages.owner_before(c.atlas.pages)) {
+            packed = false;
+            return;
+        }
+        if (runs.empty() || runs.back().first != c.atlas.page)
+            runs.emplace_back(c.atlas.page, 0);
+        // The two triangles of a sprite's strip, placed where carre::draw places it.
+        const float left = static_cast<float>(c.x), top = static_cast<float>(c.y);
+        const float w = static_cast<float>(c.img.getSize().x);
+        const float h = static_cast<float>(c.img.getSize().y);
+        const float u = static_cast<float>(c.atlas.left), v = static_cast<float>(c.atlas.top);
+        const sf::Vertex corner[4] = {
+            sf::Vertex({left, top}, sf::Color::White, {u, v}),
+            sf::Vertex({left, top + h}, sf::Color::White, {u, v + h}),
+            sf::Vertex({left + w, top}, sf::Color::White, {u + w, v}),
+            sf::Vertex({left + w, top + h}, sf::Color::White, {u + w, v + h}),
+        };
+        for (int k : {0, 1, 2, 2, 1, 3})
+            vertices.push_back(corner[k]);
+        runs.back().second = vertices.size();
+    });
+    if (!packed)
+        return false;
+    std::size_t begin = 0;
+    for (const auto& [page, end] : runs) {
+        const sf::Texture& texture = (*pages)[page];
+        if (texture.getSize().x > 0)
+            target.draw(&vertices[begin], end - begin, sf::Triangles, sf::RenderStates(&texture));
+        begin = end;
+    }
+    return true;
 }

@@ -4,7 +4,10 @@
 #include "carre.hpp"
 
 #include <SFML/Graphics.hpp>
+#include <cstddef>
 #include <list>
+#include <memory>
+#include <vector>
 
 class block {
 public:
@@ -30,3 +33,26 @@ public:
 };
 
 bool isCollision(block& a, block& b);
+
+// Draws whole lists of blocks as block::draw does, pixel for pixel, in a few draw calls: the
+// squares' pictures are packed, each with a border of its own edge pixels, into shared textures
+// (pages), and each page's squares go out as one vertex array. A square is packed the first time
+// it is drawn after chargerImg; then its picture travels with it like its sprite's. Nothing
+// touches the graphics library before the first draw.
+class blockAtlas {
+public:
+    // Pages of at most `pageSide` texels a side; 0 takes the largest texture the library offers.
+    explicit blockAtlas(unsigned pageSide = 0);
+
+    void draw(sf::RenderTarget& target, std::list<block>& blocks);
+
+private:
+    // Packs the pictures of every square that the blocks draw, in drawing order.
+    void pack(std::list<block>& blocks);
+    // Gives false, drawing nothing, when a square to draw is not in the pages.
+    bool drawPacked(sf::RenderTarget& target, std::list<block>& blocks);
+
+    unsigned pageSide;
+    std::shared_ptr<std::vector<sf::Texture>> pages;
+    std::vector<sf::Vertex> vertices; // kept between frames for its room
+};

@@ -27,6 +27,7 @@ bool carre::mouseOn(int mx, int my) {
 
 void carre::chargerImg(const sf::Image& source) {
     texture.reset();
+    atlas = atlasPlace();
     if (width <= 0 || height <= 0) {
         img = sf::Image();
         return;

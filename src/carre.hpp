@@ -2,8 +2,19 @@
 #pragma once
 
 #include <SFML/Graphics.hpp>
+#include <cstddef>
 #include <list>
+#include <memory>
 #include <optional>
+
+// Where the board's batched drawing (blockAtlas) keeps a square's picture: a place in one of its
+// shared textures. A copy of the square shows the same picture, so it may share the place.
+struct atlasPlace {
+    std::weak_ptr<const void> pages; // the textures that hold the picture; none yet
+    std::size_t page = 0;
+    unsigned left = 0; // the picture's top-left texel in that page
+    unsigned top = 0;
+};
 
 class position {
 public:
@@ -39,6 +50,7 @@ public:
     // texture is made from `img` at the first draw, so loading and play run without a display.
     std::optional<sf::Texture> texture;
     sf::Sprite sprite;
+    atlasPlace atlas; // forgotten by chargerImg, so that a new cut is packed again
     std::list<position> possibleEndPositions;
     int nbPossibleEndPositions;
 };

@@ -460,6 +460,11 @@ bool niveau::isGood() {
 
 void niveau::draw(gameWindow& window) {
     window.clear(sf::Color(0, 0, 0, 255));
+    drawBoard(window);
+    window.display();
+}
+
+void niveau::drawBoard(sf::RenderTarget& target) {
     if (!backgroundTexture && background.getSize().x > 0 && background.getSize().y > 0) {
         backgroundTexture.emplace();
         if (backgroundTexture->loadFromImage(background)) {
@@ -468,10 +473,9 @@ void niveau::draw(gameWindow& window) {
         }
     }
     // An unbound sprite draws nothing: without a background the board stays black.
-    window.draw(backgroundSprite);
-    for (block& b : blocks)
-        b.draw(window);
-    window.display();
+    target.draw(backgroundSprite);
+    // A sprite and a texture for every square made drawing a crowded board slower than the frame.
+    atlas.draw(target, blocks);
 }
 
 void niveau::displayWinEffect(gameWindow& window) {

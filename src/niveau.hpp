@@ -37,6 +37,8 @@ public:
     // The pressed-cell line goes to `cellReport`. Returns true when this frame solved the level.
     bool play(const frameInput& input, std::ostream& cellReport);
     void draw(gameWindow& window);
+    // The background and the blocks, as draw shows them, without clearing or displaying.
+    void drawBoard(sf::RenderTarget& target);
     // Moves b, one of `blocks`, by (dx, dy) with the blocks it pushes; false when something in
     // the way cannot move so (those already moved are left where they are).
     bool tryMovement(block& b, int dx, int dy);
@@ -67,6 +69,7 @@ public:
     effectContainer winEffect;
     effectContainer escapeEffect;
     std::list<block> blocks; // drawing and search order; elements never move
+    blockAtlas atlas;        // how draw shows the blocks: their pictures in shared textures
 
 private:
     // The drag loop of one frame while a block is held, toward the pointer at (mx, my).
