@@ -1,6 +1,7 @@
 // Board benchmarks: the heaviest drag frame on a crowded board, and loading a large level.
 #include "niveau.hpp"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
@@ -27,21 +28,24 @@ block& addBlock(niveau& level, int column, int row, bool movable) {
     return b;
 }
 
-// A 64 x 40 board walled all round, with 1,000 movable blocks. The held block stands at a
+// A board 40 cells high walled all round, with `movable` blocks. The held block stands at a
 // corner of an L: 30 blocks in a row to its right and 30 in a column below it, each ending
 // 13 pixels short of a wall. Pulled right and 13 pixels down, one frame pushes the row 13
 // pixels, fails once against the wall with the whole row, then pushes the column 13 pixels:
-// 26 successful attempts that each move 31 blocks, and a failed one.
+// 26 successful attempts that each move 31 blocks, and a failed one. The other blocks fill
+// columns from the 37th on, as many as they need, away from the L.
 struct crowdedBoard {
-    crowdedBoard() {
-        level.casex = 64;
+    explicit crowdedBoard(int movable) {
+        const int fillers = std::max(0, movable - 61);
+        level.casex = std::max(64, 36 + (fillers + 37) / 38 + 1);
         level.casey = 40;
         level.blocks.emplace_back();
         block& walls = level.blocks.back();
         walls.setMovable(false);
-        for (int column = 0; column < 64; column++) {
-            for (int row = 0; row < 40; row++) {
-                if (column == 0 || row == 0 || column == 63 || row == 39) {
+        for (int column = 0; column < level.casex; column++) {
+            for (int row = 0; row < level.casey; row++) {
+                if (column == 0 || row == 0 || column == level.casex - 1 ||
+                    row == level.casey - 1) {
                     carre c(column * cell, row * cell, cell, cell);
                     walls.addCarre(c);
                 }
@@ -53,16 +57,16 @@ struct crowdedBoard {
         walls.addCarre(columnStop);
 
         held = &addBlock(level, 2, 2, true);
-        int movable = 1;
+        int placed = 1;
         for (int i = 3; i <= 32; i++) {
             addBlock(level, i, 2, true);
             addBlock(level, 2, i, true);
-            movable += 2;
+            placed += 2;
         }
-        for (int row = 1; row < 39 && movable < 1000; row++) {
-            for (int column = 36; column < 63 && movable < 1000; column++) {
+        for (int column = 36; column < level.casex - 1 && placed < movable; column++) {
+            for (int row = 1; row < level.casey - 1 && placed < movable; row++) {
                 addBlock(level, column, row, true);
-                movable++;
+                placed++;
             }
         }
         for (block& b : level.blocks) {
@@ -104,7 +108,7 @@ struct discard : std::streambuf {
 };
 
 void BM_worstDragFrame(benchmark::State& state) {
-    crowdedBoard board;
+    crowdedBoard board(static_cast<int>(state.range(0)));
     discard sink;
     std::ostream cellReport(&sink);
     board.reset();
@@ -126,12 +130,12 @@ void BM_worstDragFrame(benchmark::State& state) {
         board.level.play(board.input, cellReport);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    state.counters["blocks"] = static_cast<double>(board.level.blocks.size());
+    state.counters["movable"] = static_cast<double>(board.level.blocks.size() - 1);
     // The share of a 30-per-second frame, in percent.
     state.counters["budget%"] =
         100 * seconds / static_cast<double>(state.iterations()) / frameBudget;
 }
-BENCHMARK(BM_worstDragFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_worstDragFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // Level directories of 2048 x 2048 pixels (128 x 128 cells of 16) with `squares` squares in
 // blocks of five, made once each and removed at exit.

@@ -1,12 +1,18 @@
-// Throughput of the document reader on a large generated level description.
+// The document reader against pugixml and tinyxml2 reading the same level-like files into their
+// own trees: time, throughput, and the heap each tree holds once read.
 #include "xml.hpp"
 
 #include <benchmark/benchmark.h>
-
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
+#include <map>
+#include <memory>
+#include <pugixml.hpp>
 #include <stdlib.h>
 #include <string>
+#include <tinyxml2.h>
 
 namespace {
 
@@ -29,23 +35,140 @@ std::string levelText(std::size_t bytes) {
     return text;
 }
 
-void loadLevel(benchmark::State& state) {
-    char pattern[] = "/tmp/quarnXmlBenchXXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        state.SkipWithError("no temporary directory");
-        return;
+// The files, written once for the run and removed at exit, by size in MB.
+class levelFiles {
+public:
+    levelFiles() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quarnXmlXXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr)
+            root = pattern;
     }
-    const std::string path = std::string(pattern) + "/level.xml";
-    const std::string text = levelText(static_cast<std::size_t>(state.range(0)) << 20);
-    std::ofstream(path, std::ios::binary) << text;
-    for (auto _ : state) {
-        xml::item document;
-        document.load(path);
-        benchmark::DoNotOptimize(document.subItemList.size());
+    ~levelFiles() {
+        if (!root.empty())
+            std::filesystem::remove_all(root);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-    std::filesystem::remove_all(pattern);
+
+    const std::string& path(int megabytes) {
+        auto found = paths.find(megabytes);
+        if (found != paths.end())
+            return found->second;
+        std::string file = root + "/level" + std::to_string(megabytes) + ".xml";
+        std::ofstream(file, std::ios::binary)
+            << levelText(static_cast<std::size_t>(megabytes) << 20);
+        return paths[megabytes] = file;
+    }
+
+private:
+    std::string root;
+    std::map<int, std::string> paths;
+};
+
+levelFiles& files() {
+    static levelFiles made;
+    return made;
 }
-BENCHMARK(loadLevel)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond);
+
+std::size_t heapInUse() {
+    struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// glibc keeps freed small blocks aside and sorts them out at the next large request: after a
+// tree is destroyed, that work waits for whoever asks next. Between level loads the game makes
+// many large requests (pictures, textures), so a load meets a settled heap: this makes one.
+void settleHeap() {
+    void* large = std::malloc(1 << 12);
+    benchmark::DoNotOptimize(large);
+    std::free(large);
+}
+
+// Each tree is read into a settled heap. With `timeFree`, the timing takes in destroying the tree
+// and the sorting out it leaves to the next read; without, the read alone. Reports the file's
+// bytes per second and the heap the tree holds, measured on a read before the timed ones (asking
+// the allocator rearranges its free lists).
+template <class tree, class reader>
+void measure(benchmark::State& state, reader read, std::size_t (*elements)(const tree&)) {
+    const bool timeFree = state.range(1) != 0;
+    const std::string& path = files().path(static_cast<int>(state.range(0)));
+    const auto fileBytes = static_cast<std::int64_t>(std::filesystem::file_size(path));
+    const std::size_t before = heapInUse();
+    auto document = std::make_unique<tree>();
+    read(*document, path);
+    state.counters["heapMB"] = static_cast<double>(heapInUse() - before) / (1 << 20);
+    state.counters["elements"] = static_cast<double>(elements(*document));
+    document.reset();
+    settleHeap();
+    for (auto _ : state) {
+        document = std::make_unique<tree>();
+        read(*document, path);
+        if (timeFree) {
+            document.reset();
+            settleHeap();
+        } else {
+            state.PauseTiming();
+            document.reset();
+            settleHeap();
+            state.ResumeTiming();
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * fileBytes);
+}
+
+std::size_t countItems(const xml::item& element) {
+    std::size_t count = 0;
+    for (const xml::item& child : element.subItemList)
+        count += 1 + countItems(child);
+    return count;
+}
+
+std::size_t countNodes(const pugi::xml_node& node) {
+    std::size_t count = 0;
+    for (pugi::xml_node child : node.children())
+        count += 1 + countNodes(child);
+    return count;
+}
+
+std::size_t countElements(const tinyxml2::XMLNode& node) {
+    std::size_t count = 0;
+    for (const tinyxml2::XMLElement* child = node.FirstChildElement(); child != nullptr;
+         child = child->NextSiblingElement())
+        count += 1 + countElements(*child);
+    return count;
+}
+
+void BM_quarnReader(benchmark::State& state) {
+    measure<xml::item>(
+        state, [](xml::item& document, const std::string& path) { document.load(path); },
+        countItems);
+}
+
+void BM_pugixml(benchmark::State& state) {
+    measure<pugi::xml_document>(
+        state,
+        [&state](pugi::xml_document& document, const std::string& path) {
+            if (!document.load_file(path.c_str()))
+                state.SkipWithError("pugixml refused the file");
+        },
+        [](const pugi::xml_document& document) { return countNodes(document); });
+}
+
+void BM_tinyxml2(benchmark::State& state) {
+    measure<tinyxml2::XMLDocument>(
+        state,
+        [&state](tinyxml2::XMLDocument& document, const std::string& path) {
+            if (document.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS)
+                state.SkipWithError("tinyxml2 refused the file");
+        },
+        [](const tinyxml2::XMLDocument& document) { return countElements(document); });
+}
+
+// File size in MB, and whether destroying the tree is timed.
+void sizes(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"MB", "free"})->Args({1, 0})->Args({10, 0})->Args({1, 1})->Args({10, 1});
+    b->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_quarnReader)->Apply(sizes);
+BENCHMARK(BM_pugixml)->Apply(sizes);
+BENCHMARK(BM_tinyxml2)->Apply(sizes);
 
 } // namespace

@@ -259,7 +259,7 @@ const int stepsPerFrame = 26;
 // took a large part of a frame. Each square is entered in the grid cells around
 // the place it had when the copy was made, widened by `reach`, the farthest a block may move
 // before the copy is made again; so the grid keeps finding every square while blocks move.
-// The copy moves with the blocks it pushes and must be reread after blocks are put back.
+// The copy moves with the blocks it pushes and back with those it puts back.
 class pushIndex {
     struct place {
         int x, y, width, height;
@@ -307,7 +307,10 @@ public:
     // keeps a long chain off the call stack. False when a fixed block or one that may not move
     // that way is reached; the blocks already moved are then left where they are.
     bool push(size_t first, int dx, int dy) {
-        std::fill(reached.begin(), reached.end(), false);
+        for (size_t b : reachedList)
+            reached[b] = false;
+        reachedList.assign(1, first);
+        movedBlocks.clear();
         pending.assign(1, first);
         reached[first] = true;
         while (!pending.empty()) {
@@ -319,6 +322,7 @@ public:
             if ((b.direction == 1 && dy != 0) || (b.direction == 2 && dx != 0))
                 return false;
             b.move(dx, dy);
+            movedBlocks.push_back(pushed);
             for (size_t s = firstSquare[pushed]; s < firstSquare[pushed + 1]; s++) {
                 squares[s].x += dx;
                 squares[s].y += dy;
@@ -329,15 +333,22 @@ public:
         return true;
     }
 
-    void reread() {
-        size_t s = 0;
-        for (block* b : order) {
-            for (carre& c : b->carres) {
+    // The blocks the last push moved.
+    const std::vector<size_t>& lastMoved() const { return movedBlocks; }
+    block& blockAt(size_t i) { return *order[i]; }
+
+    // Puts the blocks the last push moved back where they were saved.
+    void undo() {
+        for (size_t b : movedBlocks) {
+            order[b]->comeBack();
+            size_t s = firstSquare[b];
+            for (carre& c : order[b]->carres) {
                 squares[s].x = c.x;
                 squares[s].y = c.y;
                 s++;
             }
         }
+        movedBlocks.clear();
     }
 
 private:
@@ -386,6 +397,7 @@ private:
                 if (rectanglesOverlap(moved.x, moved.y, moved.width, moved.height, o.x, o.y,
                                       o.width, o.height)) {
                     reached[other] = true;
+                    reachedList.push_back(other);
                     pending.push_back(other);
                 }
             }
@@ -404,7 +416,9 @@ private:
     std::vector<size_t> cellStart;
     std::vector<size_t> cellSquares;
     std::vector<bool> reached;
+    std::vector<size_t> reachedList; // the blocks marked in `reached`
     std::vector<size_t> pending;
+    std::vector<size_t> movedBlocks;
 };
 
 } // namespace
@@ -415,6 +429,7 @@ void niveau::drag(int mx, int my) {
     size_t held = index.indexOf(*selected);
     enum { none, horizontalOnly, verticalOnly } lock = none;
     int steps = 0;
+    bool saved = false;
     for (;;) {
         int dx = lock == verticalOnly ? 0 : mx - anchorX;
         int dy = lock == horizontalOnly ? 0 : my - anchorY;
@@ -425,17 +440,25 @@ void niveau::drag(int mx, int my) {
             sx = dx > 0 ? 1 : -1;
         else
             sy = dy > 0 ? 1 : -1;
-        for (block& b : blocks)
-            b.savePosition();
+        // Every block is saved before every attempt. Once all are saved, a block's saved place
+        // can differ from where it stands only after an attempt moved it: saving those blocks
+        // alone keeps the cost of an attempt to the blocks it pushes.
+        if (!saved) {
+            for (block& b : blocks)
+                b.savePosition();
+            saved = true;
+        } else {
+            for (size_t b : index.lastMoved())
+                index.blockAt(b).savePosition();
+        }
         if (index.push(held, sx, sy)) {
             anchorX += sx;
             anchorY += sy;
             if (++steps == stepsPerFrame)
                 return;
         } else {
-            for (block& b : blocks)
-                b.comeBack();
-            index.reread();
+            // The blocks it did not move stand where they were saved.
+            index.undo();
             // Blocked on one axis, the block slides along the other, once per frame.
             if (lock != none)
                 return;

@@ -147,7 +147,8 @@ std::string randomLegend(std::mt19937& random, const std::vector<std::string>& r
     return legend;
 }
 
-// How many blocks stand apart from where they were saved; fails unless both boards agree.
+// How many blocks stand apart from where they were saved; fails unless both boards agree, on
+// the saved places too.
 int samePlaces(niveau& mine, niveau& plain) {
     int moved = 0;
     auto other = plain.blocks.begin();
@@ -156,6 +157,8 @@ int samePlaces(niveau& mine, niveau& plain) {
              ++p, ++q) {
             EXPECT_EQ(p->x, q->x);
             EXPECT_EQ(p->y, q->y);
+            EXPECT_EQ(p->savedX, q->savedX);
+            EXPECT_EQ(p->savedY, q->savedY);
         }
         moved += each.carres.front().x != each.carres.front().savedX ||
                  each.carres.front().y != each.carres.front().savedY;
