@@ -1,5 +1,6 @@
 // Board benchmarks: the heaviest drag frame on a crowded board, and loading a large level.
 #include "niveau.hpp"
+#include "xml.hpp"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <streambuf>
 #include <vector>
@@ -137,8 +139,9 @@ void BM_worstDragFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_worstDragFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// Level directories of 2048 x 2048 pixels (128 x 128 cells of 16) with `squares` squares in
-// blocks of five, made once each and removed at exit.
+// Level directories with `squares` squares in blocks of five, made once each and removed at
+// exit: up to 16,000 squares on 128 x 128 cells of 16 pixels, with or without a 2048 x 2048
+// foreground; more on 512 cells across (the widest board a level may have), without one.
 class generatedLevels {
 public:
     generatedLevels() {
@@ -159,7 +162,6 @@ public:
     }
     ~generatedLevels() { fs::remove_all(root); }
 
-    // With a foreground, or without one to see what grows with the squares alone.
     const std::string& level(int squares, bool withForeground) {
         std::string name = "level" + std::to_string(squares) + (withForeground ? "front" : "");
         auto found = levels.find(name);
@@ -167,18 +169,22 @@ public:
             return found->second;
         std::string dir = root + "/" + name;
         fs::create_directory(dir);
+        const int columns = squares > 16000 ? 512 : 128;
+        const int blocksPerRow = columns / 5;
+        const int rows = std::max(128, (squares / 5 + blocksPerRow - 1) / blocksPerRow);
         std::ofstream xml(dir + "/level.xml");
-        xml << "<plateau sizex=\"16\" sizey=\"16\" casex=\"128\" casey=\"128\"/>\n";
+        xml << "<plateau sizex=\"16\" sizey=\"16\" casex=\"" << columns << "\" casey=\"" << rows
+            << "\"/>\n";
         if (withForeground) {
             fs::copy_file(root + "/front.png", dir + "/front.png");
             xml << "<foreground src=\"front.png\"/>\n";
         }
         for (int i = 0; i < squares / 5; i++) {
-            int column = (i % 25) * 5, row = i / 25;
+            int column = (i % blocksPerRow) * 5, row = i / blocksPerRow;
             xml << "<block type=\"movable\">\n";
             for (int k = 0; k < 5; k++) {
                 xml << "\t<carre x=\"" << column + k << "\" y=\"" << row << "\">"
-                    << "<possibleEndPosition x=\"" << column + k << "\" y=\"" << 127 - row
+                    << "<possibleEndPosition x=\"" << column + k << "\" y=\"" << rows - 1 - row
                     << "\"/></carre>\n";
             }
             xml << "</block>\n";
@@ -191,30 +197,65 @@ private:
     std::map<std::string, std::string> levels;
 };
 
-void BM_loadLevel(benchmark::State& state, bool withForeground) {
-    static generatedLevels generated;
-    int squares = static_cast<int>(state.range(0));
-    const std::string& dir = generated.level(squares, withForeground);
-    for (auto _ : state) {
-        niveau level;
-        level.load(dir);
-        benchmark::DoNotOptimize(level.blocks.size());
-    }
-    state.SetComplexityN(squares);
+generatedLevels& generated() {
+    static generatedLevels levels;
+    return levels;
 }
+
+void reportFile(benchmark::State& state, const std::string& dir) {
+    state.counters["squares"] = static_cast<double>(state.range(0));
+    state.counters["xmlMB"] = static_cast<double>(fs::file_size(dir + "/level.xml")) / (1 << 20);
+}
+
+// From a level directory to a board ready to play: everything but the window. Destroying the
+// board is left out of the timing.
+void BM_loadLevel(benchmark::State& state, bool withForeground) {
+    const std::string& dir = generated().level(static_cast<int>(state.range(0)), withForeground);
+    for (auto _ : state) {
+        auto level = std::make_unique<niveau>();
+        level->load(dir);
+        state.PauseTiming();
+        level.reset();
+        state.ResumeTiming();
+    }
+    reportFile(state, dir);
+}
+
+// The two parts of a load that no loader can skip, for reference: decoding the foreground and
+// reading the description into its tree.
+void BM_decodeForeground(benchmark::State& state) {
+    const std::string& dir = generated().level(1250, true);
+    for (auto _ : state) {
+        sf::Image picture;
+        benchmark::DoNotOptimize(picture.loadFromFile(dir + "/front.png"));
+    }
+}
+
+void BM_readDescription(benchmark::State& state) {
+    const std::string& dir = generated().level(static_cast<int>(state.range(0)), false);
+    for (auto _ : state) {
+        xml::item document;
+        document.load(dir + "/level.xml");
+        benchmark::DoNotOptimize(document.subItemList.size());
+    }
+    reportFile(state, dir);
+}
+
+// 145,000 squares make a description of about 10 MB.
+const int tenMegabytes = 145000;
+
 BENCHMARK_CAPTURE(BM_loadLevel, foreground2048, true)
     ->Arg(1250)
-    ->Arg(2500)
     ->Arg(5000)
     ->Arg(10000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_loadLevel, noForeground, false)
     ->Arg(1250)
-    ->Arg(2500)
     ->Arg(5000)
     ->Arg(10000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+    ->Arg(tenMegabytes)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_decodeForeground)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_readDescription)->Arg(5000)->Arg(tenMegabytes)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <locale>
 #include <sstream>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace xml {
@@ -302,10 +304,47 @@ std::string stringOfDouble(const double& number) {
 }
 
 double doubleOfString(const std::string& text) {
-    std::istringstream stream(text);
+    // The stream's extraction, without a stream: it skips white space, takes the longest run of
+    // sign, digits, one decimal point and an exponent (whose "e" needs a digit before it and
+    // may carry a sign), and reads 0 unless that whole run is a number. A stream per number
+    // made loading a level of many squares several times slower.
+    const char* const first = text.data();
+    const char* const last = first + text.size();
+    const char* p = first;
+    while (p != last && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
+        ++p;
+    const char* const start = p;
+    if (p != last && (*p == '+' || *p == '-'))
+        ++p;
+    const char* const unsignedStart = p;
+    bool digits = false, point = false, exponent = false;
+    for (; p != last; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            digits = true;
+        } else if (*p == '.' && !point && !exponent) {
+            point = true;
+        } else if ((*p == 'e' || *p == 'E') && digits && !exponent) {
+            exponent = true;
+            if (p + 1 != last && (p[1] == '+' || p[1] == '-'))
+                ++p;
+        } else {
+            break;
+        }
+    }
+    // from_chars takes no plus sign, and the run ends at `p` either way.
+    const char* const parseFrom = start != unsignedStart && *start == '+' ? unsignedStart : start;
+    double number = 0;
+    const std::from_chars_result result = std::from_chars(parseFrom, p, number);
+    if (result.ec == std::errc() && result.ptr == p)
+        return number;
+    if (result.ec != std::errc::result_out_of_range)
+        return 0;
+    // Beyond the range of a double, as the stream has it: the largest double, or what the C
+    // library gives below the smallest.
+    std::istringstream stream(std::string(start, p));
     stream.imbue(std::locale::classic());
     // A failed extraction stores 0 (the largest double on overflow).
-    double number = 0;
+    number = 0;
     stream >> number;
     return number;
 }
