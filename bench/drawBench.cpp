@@ -1,5 +1,6 @@
 // Drawing a crowded board under the display's OpenGL: the board's own draw against drawing
 // square by square, and against a frame that only clears and displays. Needs a display.
+#include "generatedLevels.hpp"
 #include "niveau.hpp"
 
 #include <SFML/OpenGL.hpp>
@@ -141,6 +142,35 @@ void BM_firstFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_firstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// From a level directory to its first frame on screen: loading, the board's window and the first
+// draw, which packs the squares' pictures.
+void BM_playableBoard(benchmark::State& state, bool withForeground) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        state.SkipWithError("no display: run under Xvfb");
+        return;
+    }
+    gameWindow& window = *sharedWindow();
+    const std::string& dir = generated().level(static_cast<int>(state.range(0)), withForeground);
+    for (auto _ : state) {
+        auto level = std::make_unique<niveau>();
+        level->load(dir);
+        level->screenSeetle(window);
+        level->draw(window);
+        glFinish();
+        state.PauseTiming();
+        level.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK_CAPTURE(BM_playableBoard, foreground2048, true)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_playableBoard, noForeground, false)
+    ->Arg(tenMegabytes)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

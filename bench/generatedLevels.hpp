@@ -1,0 +1,77 @@
+// Large generated levels for the benchmarks: directories made once each and removed at exit.
+#pragma once
+
+#include <SFML/Graphics.hpp>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+// Level directories with `squares` squares in blocks of five, made once each and removed at
+// exit: up to 16,000 squares on 128 x 128 cells of 16 pixels, with or without a 2048 x 2048
+// foreground; more on 512 cells across (the widest board a level may have), without one.
+class generatedLevels {
+public:
+    generatedLevels() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "quarnBenchXXXXXX").string();
+        root = mkdtemp(pattern.data());
+        sf::Image front;
+        front.create(2048, 2048);
+        for (unsigned y = 0; y < 2048; y++) {
+            for (unsigned x = 0; x < 2048; x++) {
+                bool edge = x % 16 == 0 || y % 16 == 0;
+                front.setPixel(
+                    x, y,
+                    edge ? sf::Color(20, 20, 20)
+                         : sf::Color(x / 8, y / 8, static_cast<sf::Uint8>((x ^ y) & 0xff)));
+            }
+        }
+        front.saveToFile(root + "/front.png");
+    }
+    ~generatedLevels() { std::filesystem::remove_all(root); }
+
+    const std::string& level(int squares, bool withForeground) {
+        std::string name = "level" + std::to_string(squares) + (withForeground ? "front" : "");
+        auto found = levels.find(name);
+        if (found != levels.end())
+            return found->second;
+        std::string dir = root + "/" + name;
+        std::filesystem::create_directory(dir);
+        const int columns = squares > 16000 ? 512 : 128;
+        const int blocksPerRow = columns / 5;
+        const int rows = std::max(128, (squares / 5 + blocksPerRow - 1) / blocksPerRow);
+        std::ofstream xml(dir + "/level.xml");
+        xml << "<plateau sizex=\"16\" sizey=\"16\" casex=\"" << columns << "\" casey=\"" << rows
+            << "\"/>\n";
+        if (withForeground) {
+            std::filesystem::copy_file(root + "/front.png", dir + "/front.png");
+            xml << "<foreground src=\"front.png\"/>\n";
+        }
+        for (int i = 0; i < squares / 5; i++) {
+            int column = (i % blocksPerRow) * 5, row = i / blocksPerRow;
+            xml << "<block type=\"movable\">\n";
+            for (int k = 0; k < 5; k++) {
+                xml << "\t<carre x=\"" << column + k << "\" y=\"" << row << "\">"
+                    << "<possibleEndPosition x=\"" << column + k << "\" y=\"" << rows - 1 - row
+                    << "\"/></carre>\n";
+            }
+            xml << "</block>\n";
+        }
+        return levels[name] = dir;
+    }
+
+private:
+    std::string root;
+    std::map<std::string, std::string> levels;
+};
+
+inline generatedLevels& generated() {
+    static generatedLevels levels;
+    return levels;
+}
+
+// 145,000 squares make a description of about 10 MB.
+const int tenMegabytes = 145000;
