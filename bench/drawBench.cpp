@@ -85,6 +85,8 @@ template <class drawFrame> void measureFrames(benchmark::State& state, drawFrame
     }
     gameWindow& window = *sharedWindow();
     crowdedBoard board;
+    // The window at the board's size, whatever an earlier benchmark left.
+    board.level.screenSeetle(window);
     // The first frames make the textures; they are not what a frame of play costs.
     for (int i = 0; i < 3; i++) {
         frame(board.level, window);
@@ -133,6 +135,7 @@ void BM_firstFrame(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto board = std::make_unique<crowdedBoard>();
+        board->level.screenSeetle(window);
         state.ResumeTiming();
         board->level.draw(window);
         glFinish();

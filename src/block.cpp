@@ -96,14 +96,6 @@ template <class visit> void forEachDrawn(std::list<block>& blocks, visit&& f) {
     }
 }
 
-// Powers of two make the texel coordinates exact once divided by the page's size.
-unsigned pagePower(unsigned long long wanted, unsigned most) {
-    unsigned long long side = 1;
-    while (side < wanted && side < most)
-        side *= 2;
-    return static_cast<unsigned>(std::min<unsigned long long>(side, most));
-}
-
 // Copies the picture into the page at (left, top) with a one-texel frame of its own edge
 // pixels around it, so that a stretched view samples what a texture of its own would clamp to.
 void copyFramed(sf::Image& page, const sf::Image& picture, unsigned left, unsigned top) {
@@ -152,7 +144,8 @@ void blockAtlas::pack(std::list<block>& blocks) {
     unsigned long long root = 1;
     while (root * root < area)
         root++;
-    const unsigned width = pagePower(std::max(widest, root), most);
+    const unsigned width =
+        static_cast<unsigned>(std::min<unsigned long long>(std::max(widest, root), most));
     std::vector<sf::Vector2u> sizes;
     bool shared = false;
     unsigned x = 0, y = 0, shelf = 0;
@@ -193,7 +186,7 @@ void blockAtlas::pack(std::list<block>& blocks) {
             ++last;
         sf::Image picture;
         if (first->framed) {
-            picture.create(sizes[page].x, pagePower(sizes[page].y, most), sf::Color::Transparent);
+            picture.create(sizes[page].x, sizes[page].y, sf::Color::Transparent);
             for (auto s = first; s != last; ++s)
                 copyFramed(picture, s->square->img, s->left, s->top);
         } else {
