@@ -5,7 +5,8 @@ import subprocess
 import sys
 
 
-def main():
+def start_xvfb():
+    """A private Xvfb server and its display name, once it is ready."""
     read_end, write_end = os.pipe()
     server = subprocess.Popen(
         ["Xvfb", "-displayfd", str(write_end), "-noreset", "-nolisten", "tcp",
@@ -19,7 +20,12 @@ def main():
             sys.exit("Xvfb did not start")
         number += chunk
     os.close(read_end)
-    env = dict(os.environ, DISPLAY=":" + number.decode().strip())
+    return server, ":" + number.decode().strip()
+
+
+def main():
+    server, display = start_xvfb()
+    env = dict(os.environ, DISPLAY=display)
     try:
         code = subprocess.call(sys.argv[1:], env=env)
     finally:
