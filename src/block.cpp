@@ -195,8 +195,10 @@ void blockAtlas::pack(std::list<block>& blocks) {
         // A page the library refuses stays empty, and its squares draw nothing, as they would
         // with textures of their own.
         (*pages)[page].loadFromImage(picture);
-        for (auto s = first; s != last; ++s)
-            s->square->atlas = atlasPlace{owner, page, s->left, s->top};
+        for (auto s = first; s != last; ++s) {
+            const sf::Vector2u size = s->square->img.getSize();
+            s->square->atlas = atlasPlace{owner, page, s->left, s->top, size.x, size.y};
+        }
         first = last;
     }
 }
@@ -215,8 +217,8 @@ bool blockAtlas::drawPacked(sf::RenderTarget& target, std::list<block>& blocks) 
             runs.emplace_back(c.atlas.page, 0);
         // The two triangles of a sprite's strip, placed where carre::draw places it.
         const float left = static_cast<float>(c.x), top = static_cast<float>(c.y);
-        const float w = static_cast<float>(c.img.getSize().x);
-        const float h = static_cast<float>(c.img.getSize().y);
+        const float w = static_cast<float>(c.atlas.width);
+        const float h = static_cast<float>(c.atlas.height);
         const float u = static_cast<float>(c.atlas.left), v = static_cast<float>(c.atlas.top);
         const sf::Vertex corner[4] = {
             sf::Vertex({left, top}, sf::Color::White, {u, v}),

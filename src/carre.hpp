@@ -14,6 +14,8 @@ struct atlasPlace {
     std::size_t page = 0;
     unsigned left = 0; // the picture's top-left texel in that page
     unsigned top = 0;
+    unsigned width = 0; // the picture's size when it was packed, which the square then shows
+    unsigned height = 0;
 };
 
 class position {

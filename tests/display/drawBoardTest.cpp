@@ -195,6 +195,11 @@ TEST_F(BoardDrawing, ChangesAfterTheFirstFrameShow) {
              plain.create(boardWidth, boardHeight, sf::Color(250, 10, 10));
              std::next(board.blocks.begin(), 3)->chargerImg(plain);
          }},
+        {__LINE__,
+         [](niveau& board) {
+             // A picture replaced without a new cut: the one made at the first frame still shows.
+             std::next(board.blocks.begin(), 4)->carres.front().img.create(10, 40, sf::Color::Red);
+         }},
         {__LINE__, [](niveau& board) { std::next(board.blocks.begin(), 2)->setMovable(false); }},
         {__LINE__, [](niveau& board) { board.blocks.front().setMovable(true); }},
         {__LINE__,
