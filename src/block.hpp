@@ -34,11 +34,13 @@ public:
 
 bool isCollision(block& a, block& b);
 
-// Draws whole lists of blocks as block::draw does, pixel for pixel, in a few draw calls: the
-// squares' pictures are packed, each with a border of its own edge pixels, into shared textures
-// (pages), and each page's squares go out as one vertex array. A square is packed the first time
-// it is drawn after chargerImg; then its picture travels with it like its sprite's. Nothing
-// touches the graphics library before the first draw.
+// Draws whole lists of blocks as block::draw does, in a few draw calls: the squares' pictures are
+// packed, each with a border of its own edge pixels, into shared textures (pages), and each
+// page's squares go out as one vertex array. The pixels are the same at the board's own scale and
+// at whole scales; elsewhere a pixel whose centre falls on the edge between two texels may take
+// the other one, as rounding decides. A square is packed the first time it is drawn after
+// chargerImg; then its picture travels with it like its sprite's. Nothing touches the graphics
+// library before the first draw.
 class blockAtlas {
 public:
     // Pages of at most `pageSide` texels a side; 0 takes the largest texture the library offers.
