@@ -8,6 +8,7 @@
 #include "niveau.hpp"
 #include "search.hpp"
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -140,6 +141,14 @@ TEST(renderFiles, everyCoverMatchesItsFirstLevel) {
 }
 
 TEST(renderFiles, interfacePicturesMatchWhatQuarnArtDraws) {
+    // Cairo keeps the fonts of its text calls for the whole process; letting them go at the end
+    // keeps the leak checker of the sanitizer build to our own allocations.
+    struct fontCaches {
+        ~fontCaches() {
+            cairo_debug_reset_static_data();
+            FcFini();
+        }
+    } releasedAtTheEnd;
     const std::string img = std::string(QUARN_SOURCE_DIR) + "/data/img/";
     scratchDir fresh;
     splashPicture().savePng(fresh.path + "/accueil.png");
