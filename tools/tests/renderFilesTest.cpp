@@ -1,8 +1,14 @@
-// The shipped pictures are what the tools draw today: a level changed without redrawing its
-// pictures, or a picture edited by hand, fails here.
+// The shipped levels: each passes the check and has a solution, and its pictures are what the
+// tools draw today, so a level changed without redrawing them, or a picture edited by hand,
+// fails here.
+#include "cellBoard.hpp"
 #include "interfaceArt.hpp"
+#include "levelCheck.hpp"
 #include "levelFiles.hpp"
+#include "niveau.hpp"
+#include "search.hpp"
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -82,6 +88,28 @@ std::string pixelDifference(const std::string& expected, const std::string& actu
     return "";
 }
 
+TEST(renderFiles, shippedLevelsPassTheCheckAndCanBeSolved) {
+    for (const finding& f : checkDirectory(levelRoot)) {
+        ADD_FAILURE() << describe(f);
+    }
+    int levels = 0;
+    for (const std::string& packName : entriesOf(levelRoot)) {
+        for (const std::string& name : entriesOf(levelRoot + "/" + packName)) {
+            const std::string dir = levelRoot + "/" + packName + "/" + name;
+            SCOPED_TRACE(dir);
+            niveau level;
+            level.load(dir);
+            cellBoard board;
+            std::string problem;
+            ASSERT_TRUE(readCells(level, board, problem)) << problem;
+            ASSERT_EQ(searchProblem(board), "");
+            EXPECT_EQ(search(board, searchOptions()).end, searchEnd::solved);
+            ++levels;
+        }
+    }
+    EXPECT_GE(levels, 6);
+}
+
 TEST(renderFiles, everyLevelsPicturesMatchItsLevel) {
     int levels = 0;
     for (const std::string& packName : entriesOf(levelRoot)) {
@@ -113,6 +141,14 @@ TEST(renderFiles, everyCoverMatchesItsFirstLevel) {
 }
 
 TEST(renderFiles, interfacePicturesMatchWhatQuarnArtDraws) {
+    // Cairo keeps the fonts of its text calls for the whole process; letting them go at the end
+    // keeps the leak checker of the sanitizer build to our own allocations.
+    struct fontCaches {
+        ~fontCaches() {
+            cairo_debug_reset_static_data();
+            FcFini();
+        }
+    } releasedAtTheEnd;
     const std::string img = std::string(QUARN_SOURCE_DIR) + "/data/img/";
     scratchDir fresh;
     splashPicture().savePng(fresh.path + "/accueil.png");

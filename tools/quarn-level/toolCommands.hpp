@@ -1,5 +1,6 @@
-// The commands of quarn-level: each takes the arguments after its name and returns the exit
-// status, reporting its own problems on standard error.
+// The drawing commands of quarn-level (check and solve come from the analysis module): each
+// takes the arguments after its name and returns the exit status, reporting its own problems
+// on standard error.
 #pragma once
 
 #include <functional>
