@@ -25,8 +25,9 @@ Every pack and level that Quarn ships, with its shortest solutions under the gam
 - drags: holds of one block, whatever path it takes and whatever it pushes;
 - positions: the positions the search for the fewest steps explored.
 
-A pack's levels rise in steps. Written by `scripts/level-table.py`; the tool tests check it
-against the search, so run the script again after changing a level.
+A pack's levels rise in steps. To change a level, edit its map in `scripts/make-levels.py` and
+run that script, then `scripts/make-art.sh` for the pictures and `scripts/level-table.py` for
+this table, which the tool tests check against the search.
 
 | Pack | Level | Steps | Drags | Positions |
 |---|---|---:|---:|---:|

@@ -130,7 +130,7 @@ TEST(renderFiles, shippedLevelsPassTheCheck) {
     }
 }
 
-TEST(renderFiles, levelTableListsEveryShippedLevelOnce) {
+TEST(renderFiles, levelTableListsTheShippedLevels) {
     const std::map<std::string, tableRow> table = levelTable();
     std::size_t levels = 0;
     for (const std::string& pack : entriesOf(levelRoot)) {
