@@ -2,13 +2,13 @@
 #include "levelFiles.hpp"
 
 #include "fileList.hpp"
+#include "globalDef.hpp"
 #include "niveau.hpp"
-#include "quietPictures.hpp"
 
 #include <stdexcept>
 
 levelScene loadScene(const std::string& levelDir) {
-    const quietPictures quiet; // the pictures being drawn may not exist yet
+    const quietSfmlErrors quiet; // the pictures being drawn may not exist yet
     niveau level;
     try {
         level.load(levelDir);
@@ -30,7 +30,7 @@ std::string firstLevelOf(std::string packDir) {
     while (packDir.size() > 1 && packDir.back() == '/') {
         packDir.pop_back();
     }
-    const quietPictures quiet; // the pictures being drawn may not exist yet
+    const quietSfmlErrors quiet; // the pictures being drawn may not exist yet
     const pack p(packDir, packDir.substr(packDir.find_last_of('/') + 1));
     if (p.levels.empty()) {
         throw std::runtime_error("the pack " + packDir + " has no level");
