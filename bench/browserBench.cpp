@@ -13,6 +13,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -35,10 +36,21 @@ public:
         fs::copy(run / "font", root / "font");
         fs::create_directories(root / "sav");
         std::ofstream(root / "sav/terminatedLevel.sav") << "";
-        const fs::path shipped = fs::path(QUARN_SOURCE_DIR) / "data/level";
-        const fs::path covers[] = {shipped / "1 Basics/cover.png", shipped / "2 Puzzles/cover.png"};
-        const fs::path snapshots[] = {shipped / "1 Basics/1 Slide/snapshot.png",
-                                      shipped / "2 Puzzles/4 Corner/snapshot.png"};
+        // The shipped packs' covers and their levels' snapshots, whatever they are named.
+        std::vector<fs::path> covers, snapshots;
+        for (const fs::directory_entry& pack :
+             fs::directory_iterator(fs::path(QUARN_SOURCE_DIR) / "data/level")) {
+            if (fs::exists(pack.path() / "cover.png"))
+                covers.push_back(pack.path() / "cover.png");
+            if (pack.is_directory()) {
+                for (const fs::directory_entry& level : fs::directory_iterator(pack.path())) {
+                    if (fs::exists(level.path() / "snapshot.png"))
+                        snapshots.push_back(level.path() / "snapshot.png");
+                }
+            }
+        }
+        if (covers.empty() || snapshots.empty())
+            return;
         const char* names[] = {"Basics", "Puzzles",     "Parking lots", "Long corridors of crates",
                                "Rails",  "Ghost blocks"};
         for (int p = 0; p < packCount; p++) {
@@ -47,10 +59,11 @@ public:
             for (int l = 0; l < levelsPerPack; l++) {
                 const fs::path level = pack / (std::to_string(l + 1) + " Level");
                 fs::create_directories(level);
-                fs::copy_file(snapshots[(p + l) % 2], level / "snapshot.png");
+                fs::copy_file(snapshots[(p * levelsPerPack + l) % snapshots.size()],
+                              level / "snapshot.png");
                 std::ofstream(level / "level.xml") << "<plateau/>\n";
             }
-            fs::copy_file(covers[p % 2], pack / "cover.png");
+            fs::copy_file(covers[p % covers.size()], pack / "cover.png");
         }
         fs::current_path(root);
     }

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Solver figures: the search benchmark (the whole reachable space of the classic 4 x 5 puzzle),
-then the time to prove each shipped level's optimum with the level tool, the level that explores
-the most positions marked, beside the tool's run on the smallest level (its start-up).
+then the time to prove each shipped level's optimum with the level tool, the levels with the most
+steps and with the most positions marked, beside the tool's run on the smallest level (its
+start-up).
 
     python3 scripts/bench-solver.py [--build build-release] [--runs 5]
 """
@@ -19,9 +20,8 @@ def main():
     parser.add_argument("--build", default=os.path.join(root, "build-release"))
     parser.add_argument("--runs", type=int, default=5)
     args = parser.parse_args()
-    analysis = os.path.join(args.build, "tools", "analysis")
-
-    subprocess.run([os.path.join(analysis, "searchBench")], check=True)
+    subprocess.run([os.path.join(args.build, "tools", "analysis", "searchBench")], check=True)
+    tool = os.path.join(args.build, "tools", "quarn-level")
 
     levels = os.path.join(root, "data", "level")
     rows = []
@@ -35,21 +35,24 @@ def main():
             times = []
             for _ in range(args.runs):
                 start = time.perf_counter()
-                result = subprocess.run([os.path.join(analysis, "quarn-analysis"), "solve", path],
-                                        capture_output=True, text=True)
+                result = subprocess.run([tool, "solve", path], capture_output=True, text=True)
                 times.append(1000 * (time.perf_counter() - start))
             steps = re.search(r"solved in (\d+) steps", result.stdout)
             positions = re.search(r"positions explored: (\d+)", result.stdout)
             rows.append((pack + "/" + level, int(steps.group(1)) if steps else None,
                          int(positions.group(1)) if positions else 0,
                          statistics.median(times)))
-    hardest = max(rows, key=lambda r: r[2])
+    most_positions = max(rows, key=lambda r: r[2])
+    most_steps = max(rows, key=lambda r: r[1] or 0)
     smallest = min(rows, key=lambda r: r[2])
     print("%-28s %6s %10s %9s" % ("level", "steps", "positions", "ms"))
     for name, steps, positions, ms in rows:
-        mark = "  <- the most positions" if name == hardest[0] else ""
+        mark = "".join(["  <- the most positions" if name == most_positions[0] else "",
+                        "  <- the most steps" if name == most_steps[0] else ""])
         print("%-28s %6s %10d %9.1f%s" % (name, steps, positions, ms, mark))
-    print("hardest over smallest (the tool's start-up): %.2f x" % (hardest[3] / smallest[3]))
+    for what, row in (("the most positions", most_positions), ("the most steps", most_steps)):
+        print("%s over the smallest level (the tool's start-up): %.2f x"
+              % (what, row[3] / smallest[3]))
 
 
 if __name__ == "__main__":
