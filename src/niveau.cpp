@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
+#include <string_view>
 
 effectContainer::effectContainer() : isPredefined(true), predefinedKind(0) {}
 effectContainer::effectContainer(int kind) : isPredefined(true), predefinedKind(kind) {}
@@ -131,9 +133,35 @@ void checkLevel(int sizex, int sizey, int casex, int casey, std::list<block>& bl
     }
 }
 
-// A failed load can leave an sf::Image with a size but no pixels: keep it empty instead.
+// A picture's name comes from the level file, so it decides what file the game opens: it must
+// lead to a file in the tree of packs that holds the level, two directories above the level
+// (level/ for the game). Judged on the text alone: absolute, holding a NUL (the file system
+// would see only what comes before it) or climbing out of the tree at any point, it names no
+// picture. Links are not followed: installed packs are links out of level/.
+bool insideLevelTree(const std::string& src) {
+    if (src.empty() || src.front() == '/' || src.find('\0') != std::string::npos)
+        return false;
+    int depth = 2;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = std::min(src.find('/', start), src.size());
+        std::string_view part(src.data() + start, end - start);
+        if (part == "..") {
+            if (--depth < 0)
+                return false;
+        } else if (!part.empty() && part != ".") {
+            ++depth;
+        }
+        if (end == src.size())
+            return true;
+        start = end + 1;
+    }
+}
+
+// A failed load can leave an sf::Image with a size but no pixels: keep it empty instead. A
+// refused name (an empty path) loads nothing.
 void loadPicture(sf::Image& picture, const std::string& path) {
-    if (!picture.loadFromFile(path))
+    if (path.empty() || !picture.loadFromFile(path))
         picture = sf::Image();
 }
 
@@ -148,7 +176,7 @@ void niveau::load(std::string path) {
     effectContainer newWinEffect = winEffect, newEscapeEffect = escapeEffect;
     std::list<block> newBlocks;
     // A later picture replaces an earlier one, so only the last name of each is loaded.
-    std::string backgroundPath, foregroundPath;
+    std::optional<std::string> backgroundPath, foregroundPath;
 
     for (const xml::item& element : document.subItemList) {
         if (element.name == "plateau") {
@@ -163,10 +191,11 @@ void niveau::load(std::string path) {
                     newCasey = truncated(p.getNumber());
             }
         } else if (element.name == "background" || element.name == "foreground") {
-            std::string& picture = element.name == "background" ? backgroundPath : foregroundPath;
+            std::optional<std::string>& picture =
+                element.name == "background" ? backgroundPath : foregroundPath;
             for (const xml::property& p : element.propertyList) {
                 if (p.name == "src")
-                    picture = path + "/" + p.value;
+                    picture = insideLevelTree(p.value) ? path + "/" + p.value : std::string();
             }
         } else if (element.name == "winEffect" || element.name == "escapeEffect") {
             bool isEscape = element.name == "escapeEffect";
@@ -187,12 +216,12 @@ void niveau::load(std::string path) {
     casey = newCasey;
     winEffect = newWinEffect;
     escapeEffect = newEscapeEffect;
-    if (!backgroundPath.empty()) {
-        loadPicture(background, backgroundPath);
+    if (backgroundPath) {
+        loadPicture(background, *backgroundPath);
         backgroundTexture.reset();
     }
-    if (!foregroundPath.empty())
-        loadPicture(foreground, foregroundPath);
+    if (foregroundPath)
+        loadPicture(foreground, *foregroundPath);
     blocks.splice(blocks.end(), newBlocks);
     // Last: each square's picture is cut where it stands, now that no square will move in
     // memory again.
