@@ -25,11 +25,17 @@ namespace {
 
 const char* const invalidBoardSize = "error invalid board size";
 const char* const numberOutOfRange = "error number out of range";
+const char* const tooManySquares = "error too many squares";
+const char* const tooMuchSquareArea = "error too much square area";
 
 // The largest board side in pixels, and how far from the board a square or a target may lie:
 // enough for any real level, small enough that no pixel sum made in play can overflow.
 const long long maxBoardSide = 8192;
 const long long maxDistance = 1000000;
+// Every square carries a picture of its own size and is drawn on its own: so many squares, or
+// squares covering more than the largest board in all, would exhaust memory or stall the game.
+const std::size_t maxSquares = 65536;
+const long long maxSquareArea = maxBoardSide * maxBoardSide;
 
 // Truncates toward zero. Converting a double that does not fit an int is undefined, so such a
 // number (infinity and not-a-number included) rejects the level.
@@ -117,6 +123,7 @@ void checkLevel(int sizex, int sizey, int casex, int casey, std::list<block>& bl
     if (sizex <= 0 || sizey <= 0 || casex <= 0 || casey <= 0 || width > maxBoardSide ||
         height > maxBoardSide)
         throw invalidBoardSize;
+    long long area = 0;
     for (block& b : blocks) {
         for (carre& c : b.carres) {
             // A square takes the cell size in force when its block was read.
@@ -124,6 +131,7 @@ void checkLevel(int sizex, int sizey, int casex, int casey, std::list<block>& bl
                 throw invalidBoardSize;
             if (!nearBoard(c.x, width) || !nearBoard(c.y, height))
                 throw numberOutOfRange;
+            area += static_cast<long long>(c.width) * c.height;
             for (const position& p : c.possibleEndPositions) {
                 if (!nearBoard(static_cast<long long>(p.x) * c.width, width) ||
                     !nearBoard(static_cast<long long>(p.y) * c.height, height))
@@ -131,6 +139,8 @@ void checkLevel(int sizex, int sizey, int casex, int casey, std::list<block>& bl
             }
         }
     }
+    if (area > maxSquareArea)
+        throw tooMuchSquareArea;
 }
 
 // A picture's name comes from the level file, so it decides what file the game opens: it must
@@ -175,6 +185,7 @@ void niveau::load(std::string path) {
     int newSizex = sizex, newSizey = sizey, newCasex = casex, newCasey = casey;
     effectContainer newWinEffect = winEffect, newEscapeEffect = escapeEffect;
     std::list<block> newBlocks;
+    std::size_t squares = 0;
     // A later picture replaces an earlier one, so only the last name of each is loaded.
     std::optional<std::string> backgroundPath, foregroundPath;
 
@@ -206,6 +217,10 @@ void niveau::load(std::string path) {
         } else if (element.name == "block") {
             newBlocks.emplace_back();
             readBlock(element, newSizex, newSizey, newBlocks.back());
+            // Counted as they come: a huge file is refused before all its blocks are built.
+            squares += newBlocks.back().carres.size();
+            if (squares > maxSquares)
+                throw tooManySquares;
         }
     }
     checkLevel(newSizex, newSizey, newCasex, newCasey, newBlocks);
