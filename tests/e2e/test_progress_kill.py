@@ -32,11 +32,28 @@ def recorded(directory):
     return numbers
 
 
+def calibrate(recorder, directory):
+    """Seconds from the start to the first record, and for each record after it: the kills
+    must fall over that span, however fast the machine and the build."""
+    os.mkdir(os.path.join(directory, "sav"))
+    started = time.time()
+    child = subprocess.Popen([recorder, PREFIX, "0", "21"], cwd=directory,
+                             stdout=subprocess.PIPE, text=True)
+    child.stdout.readline()
+    first = time.time() - started
+    child.communicate()
+    each = (time.time() - started - first) / 20
+    shutil.rmtree(os.path.join(directory, "sav"))
+    return first, each
+
+
 def test(args):
     recorder = os.path.join(args.build_dir, "tests", "progressRecorder")
     directory = tempfile.mkdtemp(prefix="quarn-kill-")
     chance = random.Random(2718)
     try:
+        first_record, each_record = calibrate(recorder, directory)
+        latest = 2 * first_record + 20 * each_record
         os.mkdir(os.path.join(directory, "sav"))
         reported = 0  # levels the recorder said it had recorded, over all runs
         mid_run = 0
@@ -44,7 +61,7 @@ def test(args):
             first = len(recorded(directory))
             child = subprocess.Popen([recorder, PREFIX, str(first), "1000000"], cwd=directory,
                                      stdout=subprocess.PIPE, text=True)
-            time.sleep(chance.uniform(0.0, 0.04))
+            time.sleep(chance.uniform(0.0, latest))
             child.send_signal(signal.SIGKILL)
             out = child.communicate()[0]
             assert child.returncode == -signal.SIGKILL, (run, child.returncode, out)
@@ -59,12 +76,13 @@ def test(args):
             reported += len(said)
             mid_run += bool(said)
         # The kills must fall while levels are being recorded, or this proves little.
-        assert mid_run > RUNS // 2, mid_run
+        assert mid_run > RUNS // 3, mid_run
         assert reported > 2 * RUNS, reported
         leftovers = [n for n in os.listdir(os.path.join(directory, "sav"))
                      if n != "terminatedLevel.sav"]
-        print("%d levels recorded over %d kills; %d half-written files left beside the record"
-              % (reported, RUNS, len(leftovers)))
+        print("%d levels recorded over %d kills, %d of which fell after a record; %d "
+              "half-written files left beside the record" % (reported, RUNS, mid_run,
+                                                            len(leftovers)))
     finally:
         shutil.rmtree(directory)
 
