@@ -23,12 +23,13 @@ BOARD = (192, 128)
 SOLVE = ((48, 48), (112, 48))
 
 
-def png(width, height, colour):
-    """A PNG of one colour, written by hand: no imaging package is needed."""
+def png(width, height, colour, claimed=None):
+    """A PNG of one colour, written by hand: no imaging package is needed. Its header may claim
+    another size than its pixels have."""
     def chunk(kind, data):
         return (struct.pack(">I", len(data)) + kind + data
                 + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff))
-    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)  # 8-bit RGB
+    header = struct.pack(">IIBBBBB", *(claimed or (width, height)), 8, 2, 0, 0, 0)  # 8-bit RGB
     row = b"\0" + bytes(colour) * width
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
             + chunk(b"IDAT", zlib.compress(row * height)) + chunk(b"IEND", b""))
@@ -94,6 +95,11 @@ PLAYED = [
      BOARD, shows(WHITE, (48, 48), "a white square"), "solve"),
     ("corrupt pictures", '<background src="b.png"/><foreground src="f.png"/>' + BODY,
      {"b.png": JUNK, "f.png": png(192, 128, GREEN)[:60]}, BOARD,
+     shows(WHITE, (48, 48), "a white square"), "solve"),
+    # Headers that claim 100,000 x 100,000 pixels, with next to nothing behind them.
+    ("claimed size", '<background src="b.png"/><foreground src="f.png"/>' + BODY,
+     {"b.png": png(1, 1, GREEN, claimed=(100000, 100000)),
+      "f.png": png(1, 1, GREEN, claimed=(100000, 100000))[:33]}, BOARD,
      shows(WHITE, (48, 48), "a white square"), "solve"),
     ("empty pictures", '<background src="b.png"/><foreground src="f.png"/>' + BODY,
      {"b.png": b"", "f.png": b""}, BOARD, shows(WHITE, (48, 48), "a white square"), "solve"),
