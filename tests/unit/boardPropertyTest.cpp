@@ -16,7 +16,7 @@ namespace {
 
 // The sanitizers slow the board down about sevenfold: the first seeds only.
 #if defined(__SANITIZE_ADDRESS__)
-const unsigned levelCount = 1000;
+const unsigned levelCount = 2000;
 #else
 const unsigned levelCount = 5000;
 #endif
