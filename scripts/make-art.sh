@@ -1,7 +1,7 @@
 #!/bin/sh
 # Redraws every picture the game ships: the interface pictures in data/img and, for every level
 # under data/level, its background, foreground and snapshot, then every pack's cover.
-# Run scripts/make-levels.py first when the level maps changed.
+# Run scripts/make-levels.py first when the level maps changed, and scripts/level-table.py after.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUARN_BUILD_DIR:-$root/build}

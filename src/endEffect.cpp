@@ -71,19 +71,6 @@ std::string translateBody(const std::string& body, const std::vector<postFxParam
     return out;
 }
 
-// Values given to an optimised-away uniform are no error of the file: keep SFML from printing
-// about them while parameters are set.
-class quietSfmlErrors {
-public:
-    quietSfmlErrors() : saved(sf::err().rdbuf(nullptr)) {}
-    ~quietSfmlErrors() { sf::err().rdbuf(saved); }
-    quietSfmlErrors(const quietSfmlErrors&) = delete;
-    quietSfmlErrors& operator=(const quietSfmlErrors&) = delete;
-
-private:
-    std::streambuf* saved;
-};
-
 effectScreen windowScreen(gameWindow& window) {
     auto clock = std::make_shared<sf::Clock>();
     effectScreen screen;
@@ -161,6 +148,8 @@ bool postFx::declares(const std::string& name, bool texture) const {
     return false;
 }
 
+// SFML complains about values for uniforms the compiler optimised away; a declared parameter
+// the program does not use is no error of the file, so the setters keep it quiet.
 void postFx::setParameter(const std::string& name, float x) {
     if (!declares(name, false))
         return;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <SFML/Graphics.hpp>
+#include <streambuf>
 
 // The one window of the game. SFML 2.5 windows do not time their frames, and the end-of-level
 // effects need the length of the last displayed frame, so every display goes through here.
@@ -51,3 +52,16 @@ void paceFrame(sf::Clock& clock);
 // using the integer halves of the desktop and of the size the new window reports.
 void openCentred(sf::RenderWindow& window, unsigned width, unsigned height, const char* title,
                  sf::Uint32 style);
+
+// Keeps SFML's error stream silent while it lives, for callers that report failures themselves
+// or know them to be harmless.
+class quietSfmlErrors {
+public:
+    quietSfmlErrors() : saved(sf::err().rdbuf(nullptr)) {}
+    ~quietSfmlErrors() { sf::err().rdbuf(saved); }
+    quietSfmlErrors(const quietSfmlErrors&) = delete;
+    quietSfmlErrors& operator=(const quietSfmlErrors&) = delete;
+
+private:
+    std::streambuf* saved;
+};

@@ -145,8 +145,10 @@ def test(args):
         shutil.copytree(q.fixture("play/level/alpha"),
                         os.path.join(player_dir, "level", DROPPED))
         installed = os.path.join(unpacked, "usr", "share", "quarn")
+        # The launcher links the installed pack directories, not the table of levels beside them.
         packs = sorted([os.path.basename(pack) for pack in
-                        glob.glob(os.path.join(installed, "level", "*"))] + [DROPPED])
+                        glob.glob(os.path.join(installed, "level", "*")) if os.path.isdir(pack)]
+                       + [DROPPED])
         assert packs[0] == DROPPED, "an installed pack comes first: %s" % packs
         give(home, user)
 

@@ -2,9 +2,9 @@
 #include "commands.hpp"
 
 #include "cellBoard.hpp"
+#include "globalDef.hpp"
 #include "levelCheck.hpp"
 #include "niveau.hpp"
-#include "quietPictures.hpp"
 #include "search.hpp"
 
 #include <algorithm>
@@ -64,7 +64,7 @@ std::string counted(std::size_t n, const std::string& thing) {
 }
 
 bool readLevel(const std::string& dir, niveau& lvl, std::ostream& err) {
-    const quietPictures quiet;
+    const quietSfmlErrors quiet;
     try {
         lvl.load(dir);
         return true;

@@ -3,8 +3,8 @@
 
 #include "cellBoard.hpp"
 #include "fileList.hpp"
+#include "globalDef.hpp"
 #include "niveau.hpp"
-#include "quietPictures.hpp"
 #include "xml.hpp"
 
 #include <SFML/Graphics.hpp>
@@ -508,7 +508,7 @@ std::string describe(const finding& f) {
 
 std::vector<finding> checkLevel(const std::string& dir) {
     std::vector<finding> out;
-    const quietPictures quiet;
+    const quietSfmlErrors quiet;
     if (!isGoodDirectory(baseName(dir)))
         out.push_back({severity::warning, dir, 0, "",
                        "the name holds a dot: the catalogue skips this level"});
@@ -572,7 +572,7 @@ std::vector<finding> checkLevel(const std::string& dir) {
 
 std::vector<finding> checkPack(const std::string& dir) {
     std::vector<finding> out;
-    const quietPictures quiet;
+    const quietSfmlErrors quiet;
     if (!isGoodDirectory(baseName(dir)))
         out.push_back(
             {severity::warning, dir, 0, "", "the name holds a dot: the catalogue skips this pack"});

@@ -1,6 +1,7 @@
 // Pictures of a level: its board and walls, its movable pieces, and small views for the browser.
 #include "levelArt.hpp"
 
+#include "cellBoard.hpp"
 #include "niveau.hpp"
 #include "outline.hpp"
 
@@ -286,45 +287,47 @@ void paintScaled(cairo_t* cr, const levelScene& s, double x, double y, double w,
     cairo_restore(cr);
 }
 
-position cellOf(const carre& c, const niveau& level) {
-    if (c.width != level.sizex || c.height != level.sizey || c.x % level.sizex != 0 ||
-        c.y % level.sizey != 0) {
-        throw std::runtime_error("the square at pixel (" + std::to_string(c.x) + ", " +
-                                 std::to_string(c.y) + ") is not on a whole cell of the board");
-    }
-    return position(c.x / level.sizex, c.y / level.sizey);
-}
-
 } // namespace
 
-levelScene sceneOf(const niveau& level) {
+levelScene sceneOf(niveau& level) {
+    cellBoard board;
+    std::string problem;
+    if (!readCells(level, board, problem)) {
+        throw std::runtime_error(problem);
+    }
     levelScene scene;
     scene.cellWidth = level.sizex;
     scene.cellHeight = level.sizey;
     scene.columns = level.casex;
     scene.rows = level.casey;
+    auto positions = [](const std::vector<cell>& cells) {
+        std::vector<position> out;
+        for (const cell& c : cells) {
+            out.emplace_back(c.x, c.y);
+        }
+        return out;
+    };
     size_t coloured = 0;
-    for (const block& b : level.blocks) {
-        pieceArt piece;
-        piece.movable = b.movable;
-        piece.direction = b.direction;
-        piece.solidity = b.solidity;
-        bool hasTargets = false;
-        for (const carre& c : b.carres) {
-            piece.cells.push_back(cellOf(c, level));
-            piece.targets.emplace_back(c.possibleEndPositions.begin(),
-                                       c.possibleEndPositions.end());
-            hasTargets = hasTargets || !c.possibleEndPositions.empty();
+    for (const piece& p : board.pieces) {
+        if (p.squares.empty()) {
+            continue;
         }
-        if (!hasTargets || !b.movable) {
-            piece.targets.clear();
-            piece.colour = plainColour;
+        pieceArt art;
+        art.movable = p.movable;
+        art.direction = p.direction;
+        art.solidity = p.solidity;
+        art.cells = positions(p.squares);
+        const bool hasTargets = std::any_of(p.targets.begin(), p.targets.end(),
+                                            [](const auto& t) { return !t.empty(); });
+        if (hasTargets && p.movable) {
+            for (const std::vector<cell>& t : p.targets) {
+                art.targets.push_back(positions(t));
+            }
+            art.colour = targetColours[coloured++ % std::size(targetColours)];
         } else {
-            piece.colour = targetColours[coloured++ % std::size(targetColours)];
+            art.colour = plainColour;
         }
-        if (!piece.cells.empty()) {
-            scene.pieces.push_back(std::move(piece));
-        }
+        scene.pieces.push_back(std::move(art));
     }
     return scene;
 }

@@ -34,7 +34,7 @@ struct levelScene {
 // share one plain colour (fixed blocks never move, so their targets are not marked). Throws
 // std::runtime_error when a square is not on a whole cell of the board's grid, since the pictures
 // are drawn cell by cell.
-levelScene sceneOf(const niveau& level);
+levelScene sceneOf(niveau& level);
 
 // Both fill the board's pixel grid, cells of `cellWidth` x `cellHeight` from (0, 0).
 void paintBackground(cairo_t* cr, const levelScene& scene);

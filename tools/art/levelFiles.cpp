@@ -2,30 +2,13 @@
 #include "levelFiles.hpp"
 
 #include "fileList.hpp"
+#include "globalDef.hpp"
 #include "niveau.hpp"
 
-#include <SFML/System/Err.hpp>
 #include <stdexcept>
 
-namespace {
-
-// The game's loaders report pictures they cannot read; the pictures being drawn may not exist
-// yet, which is no news here.
-class quietPictureLoads {
-public:
-    quietPictureLoads() : saved(sf::err().rdbuf(nullptr)) {}
-    ~quietPictureLoads() { sf::err().rdbuf(saved); }
-    quietPictureLoads(const quietPictureLoads&) = delete;
-    quietPictureLoads& operator=(const quietPictureLoads&) = delete;
-
-private:
-    std::streambuf* saved;
-};
-
-} // namespace
-
 levelScene loadScene(const std::string& levelDir) {
-    const quietPictureLoads quiet;
+    const quietSfmlErrors quiet; // the pictures being drawn may not exist yet
     niveau level;
     try {
         level.load(levelDir);
@@ -47,7 +30,7 @@ std::string firstLevelOf(std::string packDir) {
     while (packDir.size() > 1 && packDir.back() == '/') {
         packDir.pop_back();
     }
-    const quietPictureLoads quiet;
+    const quietSfmlErrors quiet; // the pictures being drawn may not exist yet
     const pack p(packDir, packDir.substr(packDir.find_last_of('/') + 1));
     if (p.levels.empty()) {
         throw std::runtime_error("the pack " + packDir + " has no level");

@@ -1,5 +1,5 @@
 // The loop shared by the commands that take directories.
-#include "commands.hpp"
+#include "toolCommands.hpp"
 
 #include <iostream>
 #include <stdexcept>

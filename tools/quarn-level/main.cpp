@@ -1,5 +1,6 @@
 // quarn-level: the level designer's tool, one command per source file.
 #include "commands.hpp"
+#include "toolCommands.hpp"
 
 #include <cstring>
 #include <iostream>
@@ -12,7 +13,18 @@ struct command {
     int (*run)(const arguments&);
 };
 
+int checkCommand(const arguments& args) {
+    return runCheck(args, std::cout, std::cerr);
+}
+
+int solveCommand(const arguments& args) {
+    return runSolve(args, std::cout, std::cerr);
+}
+
 const command commands[] = {
+    {"check", "check DIR...      report what keeps levels and packs from playing as meant",
+     checkCommand},
+    {"solve", "solve DIR [...]   shortest solution of a level (solve --help)", solveCommand},
     {"render", "render DIR...     draw the pictures of each level directory", renderCommand},
     {"cover", "cover PACKDIR...  draw each pack's cover from its first level", coverCommand},
 };

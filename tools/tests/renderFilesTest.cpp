@@ -1,14 +1,24 @@
-// The shipped pictures are what the tools draw today: a level changed without redrawing its
-// pictures, or a picture edited by hand, fails here.
+// The shipped levels: each passes the check, is solved as the level table says, and its pictures
+// are what the tools draw today, so a level changed without redrawing them or updating the
+// table, or a picture edited by hand, fails here.
+#include "cellBoard.hpp"
 #include "interfaceArt.hpp"
+#include "levelCheck.hpp"
 #include "levelFiles.hpp"
+#include "niveau.hpp"
+#include "search.hpp"
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
@@ -82,6 +92,99 @@ std::string pixelDifference(const std::string& expected, const std::string& actu
     return "";
 }
 
+// What data/level/README.md says of each level, by "pack/level".
+struct tableRow {
+    int steps = -1;
+    int drags = -1;
+    std::size_t positions = 0;
+};
+
+std::map<std::string, tableRow> levelTable() {
+    std::map<std::string, tableRow> table;
+    std::ifstream in(levelRoot + "/README.md");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> cells;
+        std::istringstream fields(line);
+        std::string field;
+        while (std::getline(fields, field, '|')) {
+            const std::size_t first = field.find_first_not_of(' ');
+            cells.push_back(first == std::string::npos
+                                ? ""
+                                : field.substr(first, field.find_last_not_of(' ') - first + 1));
+        }
+        // "| pack | level | steps | drags | positions |" splits into six cells, the first empty.
+        if (cells.size() != 6 || cells[3].empty() ||
+            cells[3].find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        table[cells[1] + "/" + cells[2]] = {std::stoi(cells[3]), std::stoi(cells[4]),
+                                            std::stoul(cells[5])};
+    }
+    return table;
+}
+
+TEST(renderFiles, shippedLevelsPassTheCheck) {
+    for (const finding& f : checkDirectory(levelRoot)) {
+        ADD_FAILURE() << describe(f);
+    }
+}
+
+TEST(renderFiles, levelTableListsTheShippedLevels) {
+    const std::map<std::string, tableRow> table = levelTable();
+    std::size_t levels = 0;
+    for (const std::string& pack : entriesOf(levelRoot)) {
+        for (const std::string& name : entriesOf(levelRoot + "/" + pack)) {
+            EXPECT_EQ(table.count(pack + "/" + name), 1u) << pack << "/" << name;
+            ++levels;
+        }
+    }
+    EXPECT_EQ(table.size(), levels) << "the table names levels that are not shipped";
+    EXPECT_GE(levels, 40u);
+}
+
+// One test per pack, so that the searches of several packs run side by side.
+class shippedPack : public testing::TestWithParam<std::string> {};
+
+TEST_P(shippedPack, levelsAreSolvedAsTheTableSaysAndRiseInSteps) {
+    const std::map<std::string, tableRow> table = levelTable();
+    int previousSteps = 0;
+    for (const std::string& name : entriesOf(levelRoot + "/" + GetParam())) {
+        const std::string dir = levelRoot + "/" + GetParam() + "/" + name;
+        SCOPED_TRACE(dir);
+        niveau level;
+        level.load(dir);
+        cellBoard board;
+        std::string problem;
+        ASSERT_TRUE(readCells(level, board, problem)) << problem;
+        ASSERT_EQ(searchProblem(board), "");
+        const auto row = table.find(GetParam() + "/" + name);
+        ASSERT_NE(row, table.end()) << "not in " << levelRoot << "/README.md";
+
+        const searchResult steps = search(board, searchOptions());
+        ASSERT_EQ(steps.end, searchEnd::solved);
+        EXPECT_EQ(steps.length, row->second.steps);
+        EXPECT_EQ(steps.positions, row->second.positions);
+        EXPECT_GT(steps.length, previousSteps) << "the pack's levels rise in steps";
+        previousSteps = steps.length;
+
+        searchOptions byDrags;
+        byDrags.metric = stepMetric::drags;
+        const searchResult drags = search(board, byDrags);
+        ASSERT_EQ(drags.end, searchEnd::solved);
+        EXPECT_EQ(drags.length, row->second.drags);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(renderFiles, shippedPack, testing::ValuesIn(entriesOf(levelRoot)),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             std::string name;
+                             for (char c : info.param) {
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             }
+                             return name;
+                         });
+
 TEST(renderFiles, everyLevelsPicturesMatchItsLevel) {
     int levels = 0;
     for (const std::string& packName : entriesOf(levelRoot)) {
@@ -97,12 +200,12 @@ TEST(renderFiles, everyLevelsPicturesMatchItsLevel) {
             ++levels;
         }
     }
-    EXPECT_GE(levels, 6);
+    EXPECT_GE(levels, 40);
 }
 
 TEST(renderFiles, everyCoverMatchesItsFirstLevel) {
     const std::vector<std::string> packs = entriesOf(levelRoot);
-    EXPECT_GE(packs.size(), 2u);
+    EXPECT_GE(packs.size(), 5u);
     for (const std::string& name : packs) {
         const std::string pack = levelRoot + "/" + name;
         SCOPED_TRACE(pack);
@@ -113,6 +216,14 @@ TEST(renderFiles, everyCoverMatchesItsFirstLevel) {
 }
 
 TEST(renderFiles, interfacePicturesMatchWhatQuarnArtDraws) {
+    // Cairo keeps the fonts of its text calls for the whole process; letting them go at the end
+    // keeps the leak checker of the sanitizer build to our own allocations.
+    struct fontCaches {
+        ~fontCaches() {
+            cairo_debug_reset_static_data();
+            FcFini();
+        }
+    } releasedAtTheEnd;
     const std::string img = std::string(QUARN_SOURCE_DIR) + "/data/img/";
     scratchDir fresh;
     splashPicture().savePng(fresh.path + "/accueil.png");
