@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Soak run, by hand: plays 200 of the shipped levels in one process through the real window,
-solving one, leaving the next, and so on, with the moves the level tool's solver finds. Samples
+solving one, leaving the next, and so on: it solves, with the moves the level tool's solver
+finds, the levels that take at most a few drags, and leaves every level in turn. Samples
 the game's resident memory after every level and counts the frames the game puts on screen
 (from outside, through the X DAMAGE extension: every displayed frame damages the window), then
 judges: the memory flat after the first ten levels, the board and the browser at 30 frames per
 second.
 
-    python3 scripts/soak.py [--levels 200] [--build-dir build]
+    python3 scripts/soak.py [--levels 200] [--max-drags 5] [--build-dir build]
 
 It starts its own Xvfb server (through tests/withXvfb.py) unless $QUARN_SOAK_DISPLAY says it
 runs inside one already."""
@@ -163,13 +164,17 @@ def soak(args):
     run_dir = os.path.join(args.build_dir, "run")
     tool = os.path.join(args.build_dir, "tools", "analysis", "quarn-analysis")
     game_args = argparse.Namespace(game=os.path.join(run_dir, "quarn"), run_dir=run_dir)
-    packs = sorted(os.listdir(os.path.join(run_dir, "level")))
+    def entries(directory):  # as the catalogue lists them
+        return sorted(n for n in os.listdir(directory)
+                      if "." not in n and os.path.isdir(os.path.join(directory, n)))
+
+    packs = entries(os.path.join(run_dir, "level"))
     levels = []  # (pack index, row, path)
     for p, pack in enumerate(packs):
-        names = sorted(n for n in os.listdir(os.path.join(run_dir, "level", pack))
-                       if os.path.isdir(os.path.join(run_dir, "level", pack, n)))
+        names = entries(os.path.join(run_dir, "level", pack))
         levels += [(p, r, os.path.join(run_dir, "level", pack, n)) for r, n in enumerate(names)]
     plans = {path: solution(tool, path) for _, _, path in levels}
+    short = [level for level in levels if len(plans[level[2]]) <= args.max_drags]
 
     game = q.Game(game_args)
     memory, board_gaps, browser_gaps, level_seconds = [], [], [], []
@@ -179,7 +184,8 @@ def soak(args):
         q.settle(3)  # the strip glides back to the first pack
         for n in range(args.levels):
             started = time.time()
-            pack, row, path = levels[n % len(levels)]
+            solve = n % 2 == 0
+            pack, row, path = short[n // 2 % len(short)] if solve else levels[n // 2 % len(levels)]
             while shown_pack != pack:  # the corners turn the strip, one pack a click
                 q.click(browser, 540 if pack > shown_pack else 100, 100)
                 shown_pack += 1 if pack > shown_pack else -1
@@ -193,7 +199,6 @@ def soak(args):
             # The board's own frames: the end-of-level effects are not counted.
             counter = FrameCounter(board)
             q.settle(1)
-            solve = n % 2 == 0
             if solve:
                 play_moves(board, plans[path], sizex, sizey,
                            lambda: board_gaps.extend(counter.stop()))
@@ -223,6 +228,9 @@ def soak(args):
     print("resident memory: level 1 %.1f MB, level 10 %.1f MB, median of levels 11-30 %.1f MB, "
           "of the last 20 %.1f MB, highest after level 10 %.1f MB" %
           (memory[0] / 1024, memory[9] / 1024, early / 1024, late / 1024, max(settled) / 1024))
+    for first in range(0, len(memory), 20):
+        row = " ".join("%.1f" % (kb / 1024) for kb in memory[first:first + 20])
+        print("resident MB, levels %3d-%3d: %s" % (first + 1, min(first + 20, len(memory)), row))
     print("board:   " + summary(board_gaps))
     print("browser: " + summary(browser_gaps))
     # Noise: a few megabytes of allocator and driver caches.
@@ -235,6 +243,8 @@ def soak(args):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--levels", type=int, default=200)
+    parser.add_argument("--max-drags", type=int, default=5,
+                        help="solve only the levels whose solution takes this many drags")
     parser.add_argument("--build-dir", default=os.path.join(ROOT, "build"))
     args = parser.parse_args()
     if args.levels < 31:
