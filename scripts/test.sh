@@ -1,6 +1,6 @@
 #!/bin/sh
-# Builds everything with warnings as errors and runs every test headless; then runs the unit
-# and tool tests again in a sanitizer build.
+# Builds everything with warnings as errors and runs every test headless; then runs the unit,
+# tool and end-to-end tests again in a sanitizer build, and each fuzz target for a minute.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUARN_BUILD_DIR:-$root/build}
@@ -16,3 +16,14 @@ cmake -S "$root" -B "$build-sanitize" -DQUARN_WERROR=ON -DQUARN_SANITIZE=ON -DQU
 cmake --build "$build-sanitize" -j "$jobs"
 LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
     ctest --test-dir "$build-sanitize" --output-on-failure -j "$jobs" -L "unit|tools"
+
+# Mesa unloads its driver when the game closes its display; what the driver's data pointed to
+# then looks lost, allocated by code that no longer has a name. Preloaded, the driver stays.
+# The package test starts the game as another user with a clean environment, out of reach of
+# these settings; every other end-to-end test runs the sanitized game.
+driver=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1)
+LD_PRELOAD="$driver" ASAN_OPTIONS="verify_asan_link_order=0" \
+    LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
+    ctest --test-dir "$build-sanitize" --output-on-failure -j "$jobs" -L e2e -E install_package
+
+QUARN_FUZZ_BUILD_DIR="$build-fuzz" "$root/scripts/fuzz.sh" 60

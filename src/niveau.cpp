@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
+#include <string_view>
 
 effectContainer::effectContainer() : isPredefined(true), predefinedKind(0) {}
 effectContainer::effectContainer(int kind) : isPredefined(true), predefinedKind(kind) {}
@@ -23,11 +25,17 @@ namespace {
 
 const char* const invalidBoardSize = "error invalid board size";
 const char* const numberOutOfRange = "error number out of range";
+const char* const tooManySquares = "error too many squares";
+const char* const tooMuchSquareArea = "error too much square area";
 
 // The largest board side in pixels, and how far from the board a square or a target may lie:
 // enough for any real level, small enough that no pixel sum made in play can overflow.
 const long long maxBoardSide = 8192;
 const long long maxDistance = 1000000;
+// Every square carries a picture of its own size and is drawn on its own: so many squares, or
+// squares covering more than the largest board in all, would exhaust memory or stall the game.
+const std::size_t maxSquares = 65536;
+const long long maxSquareArea = maxBoardSide * maxBoardSide;
 
 // Truncates toward zero. Converting a double that does not fit an int is undefined, so such a
 // number (infinity and not-a-number included) rejects the level.
@@ -115,6 +123,7 @@ void checkLevel(int sizex, int sizey, int casex, int casey, std::list<block>& bl
     if (sizex <= 0 || sizey <= 0 || casex <= 0 || casey <= 0 || width > maxBoardSide ||
         height > maxBoardSide)
         throw invalidBoardSize;
+    long long area = 0;
     for (block& b : blocks) {
         for (carre& c : b.carres) {
             // A square takes the cell size in force when its block was read.
@@ -122,6 +131,7 @@ void checkLevel(int sizex, int sizey, int casex, int casey, std::list<block>& bl
                 throw invalidBoardSize;
             if (!nearBoard(c.x, width) || !nearBoard(c.y, height))
                 throw numberOutOfRange;
+            area += static_cast<long long>(c.width) * c.height;
             for (const position& p : c.possibleEndPositions) {
                 if (!nearBoard(static_cast<long long>(p.x) * c.width, width) ||
                     !nearBoard(static_cast<long long>(p.y) * c.height, height))
@@ -129,11 +139,39 @@ void checkLevel(int sizex, int sizey, int casex, int casey, std::list<block>& bl
             }
         }
     }
+    if (area > maxSquareArea)
+        throw tooMuchSquareArea;
 }
 
-// A failed load can leave an sf::Image with a size but no pixels: keep it empty instead.
+// A picture's name comes from the level file, so it decides what file the game opens: it must
+// lead to a file in the tree of packs that holds the level, two directories above the level
+// (level/ for the game). Judged on the text alone: absolute, holding a NUL (the file system
+// would see only what comes before it) or climbing out of the tree at any point, it names no
+// picture. Links are not followed: installed packs are links out of level/.
+bool insideLevelTree(const std::string& src) {
+    if (src.empty() || src.front() == '/' || src.find('\0') != std::string::npos)
+        return false;
+    int depth = 2;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = std::min(src.find('/', start), src.size());
+        std::string_view part(src.data() + start, end - start);
+        if (part == "..") {
+            if (--depth < 0)
+                return false;
+        } else if (!part.empty() && part != ".") {
+            ++depth;
+        }
+        if (end == src.size())
+            return true;
+        start = end + 1;
+    }
+}
+
+// A failed load can leave an sf::Image with a size but no pixels: keep it empty instead. A
+// refused name (an empty path) loads nothing.
 void loadPicture(sf::Image& picture, const std::string& path) {
-    if (!picture.loadFromFile(path))
+    if (path.empty() || !picture.loadFromFile(path))
         picture = sf::Image();
 }
 
@@ -147,8 +185,9 @@ void niveau::load(std::string path) {
     int newSizex = sizex, newSizey = sizey, newCasex = casex, newCasey = casey;
     effectContainer newWinEffect = winEffect, newEscapeEffect = escapeEffect;
     std::list<block> newBlocks;
+    std::size_t squares = 0;
     // A later picture replaces an earlier one, so only the last name of each is loaded.
-    std::string backgroundPath, foregroundPath;
+    std::optional<std::string> backgroundPath, foregroundPath;
 
     for (const xml::item& element : document.subItemList) {
         if (element.name == "plateau") {
@@ -163,10 +202,11 @@ void niveau::load(std::string path) {
                     newCasey = truncated(p.getNumber());
             }
         } else if (element.name == "background" || element.name == "foreground") {
-            std::string& picture = element.name == "background" ? backgroundPath : foregroundPath;
+            std::optional<std::string>& picture =
+                element.name == "background" ? backgroundPath : foregroundPath;
             for (const xml::property& p : element.propertyList) {
                 if (p.name == "src")
-                    picture = path + "/" + p.value;
+                    picture = insideLevelTree(p.value) ? path + "/" + p.value : std::string();
             }
         } else if (element.name == "winEffect" || element.name == "escapeEffect") {
             bool isEscape = element.name == "escapeEffect";
@@ -177,6 +217,10 @@ void niveau::load(std::string path) {
         } else if (element.name == "block") {
             newBlocks.emplace_back();
             readBlock(element, newSizex, newSizey, newBlocks.back());
+            // Counted as they come: a huge file is refused before all its blocks are built.
+            squares += newBlocks.back().carres.size();
+            if (squares > maxSquares)
+                throw tooManySquares;
         }
     }
     checkLevel(newSizex, newSizey, newCasex, newCasey, newBlocks);
@@ -187,12 +231,12 @@ void niveau::load(std::string path) {
     casey = newCasey;
     winEffect = newWinEffect;
     escapeEffect = newEscapeEffect;
-    if (!backgroundPath.empty()) {
-        loadPicture(background, backgroundPath);
+    if (backgroundPath) {
+        loadPicture(background, *backgroundPath);
         backgroundTexture.reset();
     }
-    if (!foregroundPath.empty())
-        loadPicture(foreground, foregroundPath);
+    if (foregroundPath)
+        loadPicture(foreground, *foregroundPath);
     blocks.splice(blocks.end(), newBlocks);
     // Last: each square's picture is cut where it stands, now that no square will move in
     // memory again.

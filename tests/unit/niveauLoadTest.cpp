@@ -350,6 +350,39 @@ TEST(NiveauLoad, UnplayableNumbersAreRefused) {
     }
 }
 
+// Each square carries a picture of its own and is drawn on its own.
+TEST(NiveauLoad, SquaresAreBoundedInNumberAndArea) {
+    auto blocks = [](const char* plateau, int count) {
+        std::string description = plateau;
+        for (int i = 0; i < count; i++)
+            description += "<block><carre/></block>";
+        return description;
+    };
+    std::string squares = "<block>";
+    for (int i = 0; i < 65537; i++)
+        squares += "<carre/>";
+    squares += "</block>";
+    const char* many = "error too many squares";
+    const char* area = "error too much square area";
+    const char* tiny = R"(<plateau sizex="1" sizey="1"/>)";
+    struct row {
+        int line;
+        std::string description;
+        const char* message; // null: the level loads
+    } rows[] = {
+        {__LINE__, blocks(tiny, 65536), nullptr},
+        {__LINE__, blocks(tiny, 65537), many},
+        {__LINE__, squares, many}, // in one block
+        {__LINE__, blocks(R"(<plateau sizex="8192" sizey="8192" casex="1" casey="1"/>)", 2), area},
+        // 4097 squares of 128 x 128 pixels: one more than covers the largest board.
+        {__LINE__, blocks(R"(<plateau sizex="128" sizey="128" casex="8" casey="8"/>)", 4097), area},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        EXPECT_STREQ(refusal(r.description), r.message);
+    }
+}
+
 TEST(NiveauLoad, SquaresCarryTheForegroundUnderThem) {
     levelDir dir(R"(<plateau casex="4" casey="3"/>
 <foreground src="front.png"/>

@@ -1,0 +1,241 @@
+"""Level directories with bad values, played through the browser: each is reported in one line
+or plays, and the game always ends with status 0, never with a crash or a hang."""
+import os
+import random
+import shutil
+import struct
+import subprocess
+import tempfile
+import zlib
+
+import quarntest as q
+
+REPORT = "Erreur dans la description du niveau:"
+CASE = "QUARN_BAD_LEVEL"  # set for a run of one refused level
+
+# A 6 x 4 board of 32-pixel cells: walls around, one movable square at (1, 1) whose target is
+# (3, 1). Dragging it two cells right solves the level.
+WALLS = "".join('<carre x="%d" y="%d"/>' % (x, y) for x in range(6) for y in range(4)
+                if x in (0, 5) or y in (0, 3))
+BODY = ('<plateau sizex="32" sizey="32" casex="6" casey="4"/>\n<block type="fixed">%s</block>\n'
+        '<block><carre x="1" y="1"><possibleEndPosition x="3" y="1"/></carre></block>\n' % WALLS)
+BOARD = (192, 128)
+SOLVE = ((48, 48), (112, 48))
+
+
+def png(width, height, colour, claimed=None):
+    """A PNG of one colour, written by hand: no imaging package is needed. Its header may claim
+    another size than its pixels have."""
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data
+                + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff))
+    header = struct.pack(">IIBBBBB", *(claimed or (width, height)), 8, 2, 0, 0, 0)  # 8-bit RGB
+    row = b"\0" + bytes(colour) * width
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
+            + chunk(b"IDAT", zlib.compress(row * height)) + chunk(b"IEND", b""))
+
+
+def ten_thousand_blocks():
+    """100 x 101 cells of 6 pixels: a row of 100 movable squares, a free row, then 9,900 fixed
+    blocks of one square. The first movable square's target is the cell below it."""
+    parts = ['<plateau sizex="6" sizey="6" casex="100" casey="101"/>',
+             '<block><carre x="0" y="0"><possibleEndPosition x="0" y="1"/></carre></block>']
+    parts += ['<block><carre x="%d" y="0"/></block>' % x for x in range(1, 100)]
+    parts += ['<block type="fixed"><carre x="%d" y="%d"/></block>' % (x, y)
+              for y in range(2, 101) for x in range(100)]
+    assert len(parts) == 10001
+    return "\n".join(parts).encode()
+
+
+def shows(colour, where, what):
+    """A check of the board's screenshot: the pixel at `where` has about this colour."""
+    def check(picture):
+        seen = picture.at(*where)
+        assert all(abs(a - b) < 40 for a, b in zip(seen, colour)), (what, seen)
+    return check
+
+
+BLACK, WHITE, GREEN = (0, 0, 0), (255, 255, 255), (0, 200, 0)
+JUNK = random.Random(6).randbytes(20000)
+
+# What the reader says of a document it rejects.
+READER = {'error "<" expected', "error end of file", "error we lack a text", 'error "=" expected',
+          'error ">" expected', "incorrect close tags", "error: end of tags ",
+          "error nesting too deep"}
+
+# Levels the game refuses: the name of the level, its level.xml and the report's message (None:
+# any of the reader's).
+REFUSED = [
+    ("zero", BODY.encode() + b'<plateau sizex="0"/>', "error invalid board size"),
+    ("negative", BODY.encode() + b'<plateau casey="-4"/>', "error invalid board size"),
+    ("huge", b'<plateau sizex="1e12"/>', "error number out of range"),
+    ("too wide", b'<plateau sizex="65536" casex="65536"/>', "error invalid board size"),
+    ("far", BODY.encode() + b'<block><carre x="1e9" y="2"/></block>', "error number out of range"),
+    ("deep", b"<a>" * 100000 + b"</a>" * 100000, "error nesting too deep"),
+    ("junk", JUNK, None),
+    ("tag junk", b"<plateau " + JUNK, None),
+    ("crlf", BODY.replace("\n", "\r\n").encode(), 'error "<" expected'),
+    ("many squares", b'<plateau sizex="1" sizey="1"/>' + b"<block><carre/></block>" * 70000,
+     "error too many squares"),
+]
+
+# Levels that play. Each: name, level.xml (bytes, or None for a directory in its place),
+# other files, board size, a check of the board's look, and how to end it: solve or leave.
+PLAYED = [
+    ("far square", BODY + '<block><carre x="5000" y="-3000"/></block>', {}, BOARD,
+     shows(WHITE, (48, 48), "the movable square"), "solve"),
+    ("ten thousand", ten_thousand_blocks(), {}, (600, 606),
+     shows(WHITE, (3, 3), "the first movable square"), ((3, 3), (3, 9))),
+    ("fifty megabytes", BODY + ("\t" * 99 + "\n") * (50 * 1024 * 1024 // 100), {}, BOARD,
+     shows(WHITE, (48, 48), "the movable square"), "solve"),
+    ("nested", "<note>" * 4000 + "</note>" * 4000 + BODY, {}, BOARD,
+     shows(WHITE, (48, 48), "the movable square"), "solve"),
+    ("directory", None, {}, (320, 320), shows(BLACK, (160, 160), "the empty board"), "leave"),
+    ("missing pictures", '<background src="none.png"/><foreground src="none.png"/>' + BODY, {},
+     BOARD, shows(WHITE, (48, 48), "a white square"), "solve"),
+    ("corrupt pictures", '<background src="b.png"/><foreground src="f.png"/>' + BODY,
+     {"b.png": JUNK, "f.png": png(192, 128, GREEN)[:60]}, BOARD,
+     shows(WHITE, (48, 48), "a white square"), "solve"),
+    # Headers that claim 100,000 x 100,000 pixels, with next to nothing behind them.
+    ("claimed size", '<background src="b.png"/><foreground src="f.png"/>' + BODY,
+     {"b.png": png(1, 1, GREEN, claimed=(100000, 100000)),
+      "f.png": png(1, 1, GREEN, claimed=(100000, 100000))[:33]}, BOARD,
+     shows(WHITE, (48, 48), "a white square"), "solve"),
+    ("empty pictures", '<background src="b.png"/><foreground src="f.png"/>' + BODY,
+     {"b.png": b"", "f.png": b""}, BOARD, shows(WHITE, (48, 48), "a white square"), "solve"),
+    # Wider than any graphics card's textures: no background, but the squares cut from such a
+    # foreground are small.
+    ("wide pictures", '<background src="b.png"/><foreground src="f.png"/>' + BODY,
+     {"b.png": png(20000, 128, (255, 0, 0)), "f.png": png(20000, 128, GREEN)}, BOARD,
+     lambda p: (shows(BLACK, (100, 100), "no background")(p),
+                shows(GREEN, (48, 48), "the foreground")(p)), "solve"),
+    ("outside picture", '<background src="../../../img/accueil.png"/>' + BODY, {}, BOARD,
+     shows(BLACK, (100, 100), "no picture from outside level/"), "solve"),
+]
+
+BROWSER = (640, 480)
+ROWS = 8  # the browser lists this many levels of a pack
+
+
+def make_levels(root, pack, levels):
+    """Writes the pack's levels; names get a number first, so they list in this order."""
+    names = []
+    for i, (name, description, files) in enumerate(levels):
+        directory = os.path.join(root, pack, "%d %s" % (i + 1, name))
+        os.makedirs(directory)
+        if description is None:
+            os.mkdir(os.path.join(directory, "level.xml"))
+        else:
+            with open(os.path.join(directory, "level.xml"), "wb") as f:
+                f.write(description if isinstance(description, bytes) else description.encode())
+        for file, data in files.items():
+            with open(os.path.join(directory, file), "wb") as f:
+                f.write(data)
+        names.append("level/%s/%s" % (pack, os.path.basename(directory)))
+    return names
+
+
+def open_browser(game):
+    browser = game.wait_window("Quarn", BROWSER, timeout=60)
+    q.settle(1.5)  # the strip comes to rest
+    return browser
+
+
+def refused(args, root, name, description, message):
+    levels = os.path.join(root, "refused " + name)
+    make_levels(levels, "pack", [(name, description, {})])
+    game = q.Game(args, levels=levels)
+    try:
+        browser = open_browser(game)
+        q.click(browser, 100, 265)
+        assert game.wait_exit(60) == 0, name
+        expected = [REPORT + m for m in (READER if message is None else [message])]
+        assert len(game.lines) == 1 and game.lines[0] in expected, (name, game.lines)
+    finally:
+        game.finish()
+        shutil.rmtree(levels)
+
+
+def played(args, root, between):
+    """Plays every level of PLAYED in one run; `between` is called after each level."""
+    levels = os.path.join(root, "played")
+    packs = [PLAYED[:ROWS], PLAYED[ROWS:]]
+    paths = []
+    for number, cases in enumerate(packs):
+        paths.append(make_levels(levels, "pack%d" % number,
+                                 [(name, text, files) for name, text, files, *_ in cases]))
+    game = q.Game(args, levels=levels)
+    solved = []
+    try:
+        browser = open_browser(game)
+        for number, cases in enumerate(packs):
+            if number > 0:
+                q.click(browser, 540, 100)  # the right corner: the next pack
+                q.settle(1.5)
+            for row, (name, _, _, size, look, action) in enumerate(cases):
+                q.click(browser, 100, 265 + 30 * row)
+                board = game.wait_window("Quarn", size, timeout=60)
+                q.settle(1)
+                look(q.Picture(board))
+                if action == "leave":
+                    q.key("Escape")
+                else:
+                    q.drag(board, *(SOLVE if action == "solve" else action))
+                    solved.append(paths[number][row])
+                browser = game.wait_window("Quarn", BROWSER, other_than=[board], timeout=60)
+                q.settle(1.5)
+                assert game.progress().decode().split("\n")[:-1] == solved, (name, game.progress())
+                between()
+        q.key("Escape")
+        assert game.wait_exit(60) == 0
+        assert not [line for line in game.lines if line.startswith(REPORT)], game.lines
+    finally:
+        game.finish()
+
+
+def test(args):
+    root = tempfile.mkdtemp(prefix="quarn-bad-levels-")
+    try:
+        case = os.environ.get(CASE)
+        if case is not None:
+            name, description, message = next(r for r in REFUSED if r[0] == case)
+            refused(args, root, name, description, message)
+            return
+        # A refused level ends the game, so each needs a run of its own with its three seconds
+        # of splash: a few at a time run beside the played levels, each on its own display.
+        waiting = [name for name, _, _ in REFUSED]
+        running, failed = [], []
+        command = ["python3", os.path.join(args.source_dir, "tests", "withXvfb.py"), "python3",
+                   os.path.abspath(__file__), "--game", args.game, "--run-dir", args.run_dir,
+                   "--source-dir", args.source_dir, "--build-dir", args.build_dir]
+
+        def start_some():
+            for name, child in list(running):
+                if child.poll() is not None:
+                    running.remove((name, child))
+                    output = child.communicate()[0]
+                    if child.returncode != 0:
+                        failed.append("%s:\n%s" % (name, output))
+            while waiting and len(running) < 3:
+                name = waiting.pop(0)
+                child = subprocess.Popen(command, env=dict(os.environ, **{CASE: name}),
+                                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                         text=True)
+                running.append((name, child))
+
+        try:
+            start_some()
+            played(args, root, start_some)
+            while running or waiting:
+                running[0][1].wait(timeout=120)
+                start_some()
+        finally:
+            for _, child in running:
+                child.kill()
+                child.wait()
+        assert not failed, "\n".join(failed)
+    finally:
+        shutil.rmtree(root)
+
+
+q.run(test)
