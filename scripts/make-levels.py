@@ -539,29 +539,29 @@ def cells_of(rows, wanted):
     return [(x, y) for y, row in enumerate(rows) for x, c in enumerate(row) if c == wanted]
 
 
-def block_attributes(spec, letter):
+def block_attributes(plan, letter):
     attributes = ' type="movable"'
-    if letter in spec.get("horizontal", ""):
+    if letter in plan.get("horizontal", ""):
         attributes += ' direction="horizontal"'
-    elif letter in spec.get("vertical", ""):
+    elif letter in plan.get("vertical", ""):
         attributes += ' direction="vertical"'
-    solidity = spec.get("solidity", {}).get(letter)
+    solidity = plan.get("solidity", {}).get(letter)
     if solidity:
         attributes += f' solidity="{solidity}"'
     return attributes
 
 
-def level_xml(spec):
-    unknown = set(spec) - KEYS
+def level_xml(plan):
+    unknown = set(plan) - KEYS
     if unknown:
         raise ValueError(f"unknown keys {', '.join(sorted(unknown))}")
-    if spec["win"] not in WIN_EFFECTS:
-        raise ValueError(f"win effect {spec['win']} is not one of {', '.join(WIN_EFFECTS)}")
-    if spec["escape"] not in ESCAPE_EFFECTS:
-        raise ValueError(f"escape effect {spec['escape']} is not one of "
+    if plan["win"] not in WIN_EFFECTS:
+        raise ValueError(f"win effect {plan['win']} is not one of {', '.join(WIN_EFFECTS)}")
+    if plan["escape"] not in ESCAPE_EFFECTS:
+        raise ValueError(f"escape effect {plan['escape']} is not one of "
                          f"{', '.join(ESCAPE_EFFECTS)}")
-    start = grid(spec["start"])
-    goal = grid(spec["goal"]) if "goal" in spec else start
+    start = grid(plan["start"])
+    goal = grid(plan["goal"]) if "goal" in plan else start
     width, height = len(start[0]), len(start)
     if len(goal) != height or len(goal[0]) != width:
         raise ValueError("the goal map is not the size of the start map")
@@ -573,8 +573,8 @@ def level_xml(spec):
             if (x in (0, width - 1) or y in (0, height - 1)) and start[y][x] != "#":
                 raise ValueError(f"cell ({x}, {y}) of the edge is not a wall")
     letters = sorted({c for row in start for c in row if c.isupper()})
-    named = set(spec.get("horizontal", "") + spec.get("vertical", "") + spec.get("choices", ""))
-    named |= set(spec.get("solidity", {}))
+    named = set(plan.get("horizontal", "") + plan.get("vertical", "") + plan.get("choices", ""))
+    named |= set(plan.get("solidity", {}))
     named |= {c.upper() for row in start + goal for c in row if c.islower()}
     if named - set(letters):
         raise ValueError(f"no block {', '.join(sorted(named - set(letters)))} on the map")
@@ -583,8 +583,8 @@ def level_xml(spec):
         f'<plateau sizex="{CELL}" sizey="{CELL}" casex="{width}" casey="{height}"/>',
         '<background src="background.png"/>',
         '<foreground src="foreground.png"/>',
-        f'<winEffect predefined="{spec["win"]}"/>',
-        f'<escapeEffect predefined="{spec["escape"]}"/>',
+        f'<winEffect predefined="{plan["win"]}"/>',
+        f'<escapeEffect predefined="{plan["escape"]}"/>',
         '<block type="fixed">',
     ]
     lines += [f'    <carre x="{x}" y="{y}"/>' for x, y in cells_of(start, "#")]
@@ -594,7 +594,7 @@ def level_xml(spec):
         squares = cells_of(start, letter)
         targets = sorted(set(cells_of(start, letter.lower()) + cells_of(goal, letter.lower())),
                          key=lambda p: (p[1], p[0]))
-        if letter in spec.get("choices", ""):
+        if letter in plan.get("choices", ""):
             per_square = [targets for _ in squares]
         elif not targets:
             per_square = [[] for _ in squares]
@@ -607,7 +607,7 @@ def level_xml(spec):
                    for (sx, sy), (tx, ty) in zip(squares, targets)):
                 raise ValueError(f"the targets of block {letter} are not its shape")
             per_square = [[t] for t in targets]
-        lines.append(f"<block{block_attributes(spec, letter)}>")
+        lines.append(f"<block{block_attributes(plan, letter)}>")
         for (x, y), ends in zip(squares, per_square):
             if not ends:
                 lines.append(f'    <carre x="{x}" y="{y}"/>')
@@ -628,7 +628,7 @@ def unmade_directories(level_dir):
         if pack.name not in PACKS:
             found.append(pack)
             continue
-        names = {spec["name"] for spec in PACKS[pack.name]}
+        names = {plan["name"] for plan in PACKS[pack.name]}
         found += [level for level in sorted(pack.iterdir())
                   if level.is_dir() and level.name not in names]
     return found
@@ -643,12 +643,12 @@ def main():
     args = parser.parse_args()
     stale = []
     for pack, levels in PACKS.items():
-        for spec in levels:
-            path = args.level_dir / pack / spec["name"] / "level.xml"
+        for plan in levels:
+            path = args.level_dir / pack / plan["name"] / "level.xml"
             try:
-                text = level_xml(spec)
+                text = level_xml(plan)
             except (ValueError, KeyError) as e:
-                sys.exit(f"{pack}/{spec['name']}: {e}")
+                sys.exit(f"{pack}/{plan['name']}: {e}")
             if args.check:
                 if not path.exists() or path.read_text() != text:
                     stale.append(str(path))

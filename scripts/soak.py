@@ -162,7 +162,7 @@ def summary(gaps):
 
 def soak(args):
     run_dir = os.path.join(args.build_dir, "run")
-    tool = os.path.join(args.build_dir, "tools", "analysis", "quarn-analysis")
+    tool = os.path.join(args.build_dir, "tools", "quarn-level")
     game_args = argparse.Namespace(game=os.path.join(run_dir, "quarn"), run_dir=run_dir)
     def entries(directory):  # as the catalogue lists them
         return sorted(n for n in os.listdir(directory)
