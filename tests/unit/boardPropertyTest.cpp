@@ -1,6 +1,7 @@
 // Random levels played with random pointer scripts, checked after every frame for what the board
 // must always keep. The seeds are fixed: a failure names its seed and frame, and replays.
 #include "niveau.hpp"
+#include "pointerInput.hpp"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -212,15 +213,7 @@ private:
         }
     }
 
-    void push(bool down) {
-        frameInput input;
-        input.mouseDown = down;
-        input.pointerX = x;
-        input.pointerY = y;
-        input.windowWidth = windowWidth;
-        input.windowHeight = windowHeight;
-        pending.push_back(input);
-    }
+    void push(bool down) { pending.push_back(pointerAt(x, y, down, windowWidth, windowHeight)); }
 
     randomSource& r;
     niveau& level;

@@ -1,5 +1,6 @@
 // The level browser's frame logic, driven frame by frame without a window.
 #include "explorer.hpp"
+#include "pointerInput.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,16 +22,6 @@ std::vector<explorerPack> packsOf(const std::vector<int>& sizes,
                                 solved.count({p, l}) > 0);
     }
     return packs;
-}
-
-frameInput pointerAt(int x, int y, bool down = false, int width = 640, int height = 480) {
-    frameInput input;
-    input.pointerX = x;
-    input.pointerY = y;
-    input.mouseDown = down;
-    input.windowWidth = width;
-    input.windowHeight = height;
-    return input;
 }
 
 // Off the window, above and to the left: no zone.
