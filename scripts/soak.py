@@ -228,6 +228,11 @@ def soak(args):
     print("resident memory: level 1 %.1f MB, level 10 %.1f MB, median of levels 11-30 %.1f MB, "
           "of the last 20 %.1f MB, highest after level 10 %.1f MB" %
           (memory[0] / 1024, memory[9] / 1024, early / 1024, late / 1024, max(settled) / 1024))
+    # Every screen recreates the window, and each recreation keeps a few kilobytes inside Xlib
+    # and Mesa until the display closes (bench/windowRecreate measures it without the game): the
+    # trend shows such a slow climb, which the medians hide.
+    trend = statistics.linear_regression(range(len(settled)), settled).slope
+    print("trend after level 10: %+.1f KB a level" % trend)
     for first in range(0, len(memory), 20):
         row = " ".join("%.1f" % (kb / 1024) for kb in memory[first:first + 20])
         print("resident MB, levels %3d-%3d: %s" % (first + 1, min(first + 20, len(memory)), row))
