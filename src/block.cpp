@@ -71,7 +71,7 @@ bool block::isGood() {
 }
 
 bool isCollision(block& a, block& b) {
-    if (a.solidity != 0 && a.solidity == b.solidity)
+    if (passThrough(a.solidity, b.solidity))
         return false;
     for (carre& ca : a.carres) {
         for (carre& cb : b.carres) {

@@ -32,6 +32,11 @@ public:
     std::list<carre> carres;
 };
 
+// Blocks of one non-zero solidity pass through each other.
+inline bool passThrough(int solidityA, int solidityB) {
+    return solidityA != 0 && solidityA == solidityB;
+}
+
 bool isCollision(block& a, block& b);
 
 // Draws whole lists of blocks as block::draw does, in a few draw calls: the squares' pictures are

@@ -283,7 +283,7 @@ void explorerScene::draw(sf::RenderTarget& target, const explorerLogic& logic) {
     mark.setColor(bright);
     for (int j = 0; j < logic.shownRowCount(); ++j) {
         sf::Text& name = packs[logic.shownPack].rows[j];
-        name.setPosition(35, static_cast<float>(250 + 30 * j));
+        name.setPosition(35, static_cast<float>(rowTop + rowHeight * j));
         name.setFillColor(dim);
         target.draw(name);
         if (logic.rowTerminated(j)) {

@@ -435,7 +435,7 @@ private:
         forCellsUnder(moved, 0, [&](size_t cell) {
             for (size_t k = cellStart[cell]; k < cellStart[cell + 1]; k++) {
                 size_t other = owner[cellSquares[k]];
-                if (reached[other] || (group != 0 && group == solidity[other]))
+                if (reached[other] || passThrough(group, solidity[other]))
                     continue;
                 const place& o = squares[cellSquares[k]];
                 if (rectanglesOverlap(moved.x, moved.y, moved.width, moved.height, o.x, o.y,
@@ -468,12 +468,19 @@ private:
 } // namespace
 
 void niveau::drag(int mx, int my) {
+    // A block held still costs nothing: the index is only worth building for a move.
+    if (mx == anchorX && my == anchorY)
+        return;
     // A block looked for by a push has moved in this frame only by its successful steps.
     pushIndex index(blocks, casex * sizex, casey * sizey, stepsPerFrame);
     size_t held = index.indexOf(*selected);
     enum { none, horizontalOnly, verticalOnly } lock = none;
     int steps = 0;
-    bool saved = false;
+    // Every block is saved before every attempt. Once all are saved, a block's saved place can
+    // differ from where it stands only after an attempt moved it: saving those blocks alone
+    // keeps the cost of an attempt to the blocks it pushes.
+    for (block& b : blocks)
+        b.savePosition();
     for (;;) {
         int dx = lock == verticalOnly ? 0 : mx - anchorX;
         int dy = lock == horizontalOnly ? 0 : my - anchorY;
@@ -484,17 +491,8 @@ void niveau::drag(int mx, int my) {
             sx = dx > 0 ? 1 : -1;
         else
             sy = dy > 0 ? 1 : -1;
-        // Every block is saved before every attempt. Once all are saved, a block's saved place
-        // can differ from where it stands only after an attempt moved it: saving those blocks
-        // alone keeps the cost of an attempt to the blocks it pushes.
-        if (!saved) {
-            for (block& b : blocks)
-                b.savePosition();
-            saved = true;
-        } else {
-            for (size_t b : index.lastMoved())
-                index.blockAt(b).savePosition();
-        }
+        for (size_t b : index.lastMoved())
+            index.blockAt(b).savePosition();
         if (index.push(held, sx, sy)) {
             anchorX += sx;
             anchorY += sy;

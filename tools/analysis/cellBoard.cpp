@@ -1,12 +1,13 @@
 // Reading a loaded level as whole cells, and what a piece alone can reach.
 #include "cellBoard.hpp"
 
+#include "block.hpp"
 #include "niveau.hpp"
 
 #include <deque>
 
 bool collides(const piece& a, const piece& b) {
-    return a.solidity == 0 || a.solidity != b.solidity;
+    return !passThrough(a.solidity, b.solidity);
 }
 
 bool allowsStep(const piece& p, int dx, int dy) {
