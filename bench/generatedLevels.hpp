@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <stdexcept>
 #include <string>
 
 // Level directories with `squares` squares in blocks of five, made once each and removed at
@@ -17,7 +18,9 @@ public:
     generatedLevels() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "quarnBenchXXXXXX").string();
-        root = mkdtemp(pattern.data());
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("no temporary directory for the generated levels");
+        root = pattern;
         sf::Image front;
         front.create(2048, 2048);
         for (unsigned y = 0; y < 2048; y++) {
