@@ -10,6 +10,9 @@
 #include <stdexcept>
 #include <string>
 
+// The 10 MB description: 57,000 squares, under the most a level may hold, with four targets each.
+const int tenMegabytes = 57000;
+
 // Level directories with `squares` squares in blocks of five, made once each and removed at
 // exit: up to 16,000 squares on 128 x 128 cells of 16 pixels, with or without a 2048 x 2048
 // foreground; more on 512 cells across (the widest board a level may have), without one.
@@ -46,6 +49,7 @@ public:
         const int columns = squares > 16000 ? 512 : 128;
         const int blocksPerRow = columns / 5;
         const int rows = std::max(128, (squares / 5 + blocksPerRow - 1) / blocksPerRow);
+        const int targets = squares == tenMegabytes ? 4 : 1;
         std::ofstream xml(dir + "/level.xml");
         xml << "<plateau sizex=\"16\" sizey=\"16\" casex=\"" << columns << "\" casey=\"" << rows
             << "\"/>\n";
@@ -57,9 +61,11 @@ public:
             int column = (i % blocksPerRow) * 5, row = i / blocksPerRow;
             xml << "<block type=\"movable\">\n";
             for (int k = 0; k < 5; k++) {
-                xml << "\t<carre x=\"" << column + k << "\" y=\"" << row << "\">"
-                    << "<possibleEndPosition x=\"" << column + k << "\" y=\"" << rows - 1 - row
-                    << "\"/></carre>\n";
+                xml << "\t<carre x=\"" << column + k << "\" y=\"" << row << "\">";
+                for (int t = 0; t < targets; t++)
+                    xml << "<possibleEndPosition x=\"" << column + k << "\" y=\""
+                        << rows - 1 - row - t << "\"/>";
+                xml << "</carre>\n";
             }
             xml << "</block>\n";
         }
@@ -75,6 +81,3 @@ inline generatedLevels& generated() {
     static generatedLevels levels;
     return levels;
 }
-
-// 145,000 squares make a description of about 10 MB.
-const int tenMegabytes = 145000;
