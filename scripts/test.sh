@@ -14,16 +14,20 @@ ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
 cmake -S "$root" -B "$build-sanitize" -DQUARN_WERROR=ON -DQUARN_SANITIZE=ON -DQUARN_BENCH=OFF
 cmake --build "$build-sanitize" -j "$jobs"
+# The check of the level files against their maps runs no compiled code: first pass only.
 LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
-    ctest --test-dir "$build-sanitize" --output-on-failure -j "$jobs" -L "unit|tools"
+    ctest --test-dir "$build-sanitize" --output-on-failure -j "$jobs" -L "unit|tools" \
+    -E levelFilesFromMaps
 
 # Mesa unloads its driver when the game closes its display; what the driver's data pointed to
 # then looks lost, allocated by code that no longer has a name. Preloaded, the driver stays.
 # The package test starts the game as another user with a clean environment, out of reach of
-# these settings; every other end-to-end test runs the sanitized game.
+# these settings, and the desktop files' test runs no compiled code: both run in the first pass
+# only. Every other end-to-end test runs the sanitized game.
 driver=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1)
 LD_PRELOAD="$driver" ASAN_OPTIONS="verify_asan_link_order=0" \
     LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
-    ctest --test-dir "$build-sanitize" --output-on-failure -j "$jobs" -L e2e -E install_package
+    ctest --test-dir "$build-sanitize" --output-on-failure -j "$jobs" -L e2e \
+    -E 'install_package|install_desktop'
 
 QUARN_FUZZ_BUILD_DIR="$build-fuzz" "$root/scripts/fuzz.sh" 60
