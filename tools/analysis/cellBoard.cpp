@@ -22,7 +22,21 @@ bool onBoard(const cellBoard& board, cell c) {
     return c.x >= 0 && c.y >= 0 && c.x < board.width && c.y < board.height;
 }
 
-bool readCells(niveau& level, cellBoard& board, std::string& problem) {
+std::string cellText(cell c) {
+    return "(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ")";
+}
+
+std::vector<char> wallsFor(const cellBoard& board, const piece& p) {
+    std::vector<char> wall(static_cast<size_t>(board.width) * board.height, 0);
+    for (const piece& other : board.pieces)
+        if (!other.movable && collides(p, other))
+            for (cell c : other.squares)
+                if (onBoard(board, c))
+                    wall[static_cast<size_t>(c.y) * board.width + c.x] = 1;
+    return wall;
+}
+
+bool readCells(const niveau& level, cellBoard& board, std::string& problem) {
     board = cellBoard();
     board.width = level.casex;
     board.height = level.casey;
@@ -60,12 +74,7 @@ bool readCells(niveau& level, cellBoard& board, std::string& problem) {
 }
 
 bool canLeaveBoard(const cellBoard& board, const piece& p) {
-    std::vector<char> wall(static_cast<size_t>(board.width) * board.height, 0);
-    for (const piece& other : board.pieces)
-        if (!other.movable && collides(p, other))
-            for (cell c : other.squares)
-                if (onBoard(board, c))
-                    wall[static_cast<size_t>(c.y) * board.width + c.x] = 1;
+    const std::vector<char> wall = wallsFor(board, p);
     // Offsets of the piece from its start; while every square is on the board they stay
     // within one board's size either way.
     const int spanX = 2 * board.width + 1;

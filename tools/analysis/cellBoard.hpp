@@ -39,10 +39,14 @@ const long long mostCells = 1 << 20;
 bool collides(const piece& a, const piece& b);
 bool allowsStep(const piece& p, int dx, int dy);
 bool onBoard(const cellBoard& board, cell c);
+// "(x, y)", as every report names a cell.
+std::string cellText(cell c);
+// The cells, row by row, held by the fixed pieces that `p` collides with.
+std::vector<char> wallsFor(const cellBoard& board, const piece& p);
 
 // Reads the blocks of a loaded level as cells. Fails, saying why, when a square is not exactly
 // one cell placed on a cell.
-bool readCells(niveau& level, cellBoard& board, std::string& problem);
+bool readCells(const niveau& level, cellBoard& board, std::string& problem);
 
 // Whether `p`, with only the fixed pieces on the board, can take one-cell steps in its own
 // directions that bring one of its squares off the board. Movable pieces are left out: they can

@@ -14,10 +14,6 @@
 
 namespace {
 
-std::string cellText(cell c) {
-    return "(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ")";
-}
-
 // A block as a person finds it on the board, without its colour.
 std::string blockName(const piece& p) {
     int left = p.squares[0].x, right = left, top = p.squares[0].y, bottom = top;

@@ -23,9 +23,6 @@ const int largestBoard = 8192; // pixels each way: the loader refuses larger boa
 // The loader refuses squares and targets farther than this many pixels off the board.
 const long long farthest = 1000000;
 const std::size_t browserRows = 8;
-const unsigned snapshotWidth = 300;
-const unsigned snapshotHeight = 220;
-const unsigned coverSize = 200;
 const char* const invalidBoardSize = "error invalid board size";
 const char* const numberOutOfRange = "error number out of range";
 
@@ -330,7 +327,7 @@ private:
     boardNumber casey{10, 0, ""};
 };
 
-// Missing, unreadable or of another size than `width` x `height` (any size when 0).
+// Missing, unreadable or of another size than `width` x `height`.
 void checkPicture(findings& report, const std::string& path, int element, const std::string& part,
                   const std::string& name, unsigned width, unsigned height, bool exact,
                   severity problem) {
@@ -357,10 +354,6 @@ void checkPicture(findings& report, const std::string& path, int element, const 
     if (!exact && (size.x > width || size.y > height))
         add(name + " is " + measured + " pixels, more than the " + wanted +
             " the browser has room for");
-}
-
-std::string cellText(int x, int y) {
-    return "(" + number(x) + ", " + number(y) + ")";
 }
 
 // The checks of the loaded level, with element positions from the walk when the two agree.
@@ -390,9 +383,9 @@ void checkBoard(niveau& lvl, const levelOutline& outline, findings& report) {
         for (auto square = bl.carres.begin(); square != bl.carres.end(); ++square, ++s) {
             carre& c = *square;
             const bool onCell = c.x % lvl.sizex == 0 && c.y % lvl.sizey == 0;
-            const std::string where = onCell
-                                          ? "on cell " + cellText(c.x / lvl.sizex, c.y / lvl.sizey)
-                                          : "at pixel " + cellText(c.x, c.y);
+            const std::string where =
+                onCell ? "on cell " + cellText({c.x / lvl.sizex, c.y / lvl.sizey})
+                       : "at pixel " + cellText({c.x, c.y});
             if (c.x < 0 || c.y < 0 || c.x + c.width > boardWidth || c.y + c.height > boardHeight) {
                 inside = false;
                 report.error(squareAt(b, s), squarePart(b, s),
@@ -416,7 +409,7 @@ void checkBoard(niveau& lvl, const levelOutline& outline, findings& report) {
             for (const position& p : c.possibleEndPositions) {
                 if (p.x < 0 || p.y < 0 || p.x >= lvl.casex || p.y >= lvl.casey)
                     report.error(targetAt(b, s, t), targetPart(b, s, t),
-                                 "target cell " + cellText(p.x, p.y) + " is off the board");
+                                 "target cell " + cellText({p.x, p.y}) + " is off the board");
                 ++t;
             }
         }

@@ -4,6 +4,11 @@
 #include <string>
 #include <vector>
 
+// The sizes at which the browser shows a level's snapshot (at most) and a pack's cover.
+constexpr int snapshotWidth = 300;
+constexpr int snapshotHeight = 220;
+constexpr int coverSize = 200;
+
 enum class severity { warning, error };
 
 struct finding {

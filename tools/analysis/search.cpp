@@ -128,12 +128,7 @@ public:
             k.first = static_cast<int>(slotPiece.size());
             k.allowed.assign(cells, 0);
             k.good.assign(cells, 0);
-            std::vector<char> wall(cells, 0);
-            for (const piece& other : board.pieces)
-                if (!other.movable && collides(k.rule, other))
-                    for (cell c : other.squares)
-                        if (onBoard(board, c))
-                            wall[c.y * width + c.x] = 1;
+            const std::vector<char> wall = wallsFor(board, k.rule);
             for (int a = 0; a < cells; ++a) {
                 bool allowed = true;
                 bool good = true;
@@ -391,7 +386,6 @@ std::string searchProblem(const cellBoard& board) {
     if (static_cast<long long>(board.width) * board.height > mostCells)
         return "the board has too many cells to search";
     auto name = [](std::size_t i) { return "block " + std::to_string(i + 1); };
-    auto at = [](cell c) { return "(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ")"; };
     bool anyMovable = false;
     for (std::size_t i = 0; i < board.pieces.size(); ++i) {
         const piece& p = board.pieces[i];
@@ -400,10 +394,10 @@ std::string searchProblem(const cellBoard& board) {
         anyMovable = anyMovable || !p.squares.empty();
         for (std::size_t s = 0; s < p.squares.size(); ++s) {
             if (!onBoard(board, p.squares[s]))
-                return name(i) + " has a square off the board at " + at(p.squares[s]);
+                return name(i) + " has a square off the board at " + cellText(p.squares[s]);
             for (std::size_t t = 0; t < s; ++t)
                 if (p.squares[t] == p.squares[s])
-                    return name(i) + " has two squares on " + at(p.squares[s]);
+                    return name(i) + " has two squares on " + cellText(p.squares[s]);
         }
     }
     if (!anyMovable)
@@ -416,7 +410,7 @@ std::string searchProblem(const cellBoard& board) {
                 continue;
             for (cell c : a.squares)
                 if (std::find(b.squares.begin(), b.squares.end(), c) != b.squares.end())
-                    return name(i) + " and " + name(j) + " overlap at " + at(c);
+                    return name(i) + " and " + name(j) + " overlap at " + cellText(c);
         }
     return std::string();
 }

@@ -289,7 +289,7 @@ void paintScaled(cairo_t* cr, const levelScene& s, double x, double y, double w,
 
 } // namespace
 
-levelScene sceneOf(niveau& level) {
+levelScene sceneOf(const niveau& level) {
     cellBoard board;
     std::string problem;
     if (!readCells(level, board, problem)) {

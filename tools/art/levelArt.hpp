@@ -3,6 +3,7 @@
 
 #include "canvas.hpp"
 #include "carre.hpp"
+#include "levelCheck.hpp"
 
 #include <string>
 #include <vector>
@@ -34,16 +35,13 @@ struct levelScene {
 // share one plain colour (fixed blocks never move, so their targets are not marked). Throws
 // std::runtime_error when a square is not on a whole cell of the board's grid, since the pictures
 // are drawn cell by cell.
-levelScene sceneOf(niveau& level);
+levelScene sceneOf(const niveau& level);
 
 // Both fill the board's pixel grid, cells of `cellWidth` x `cellHeight` from (0, 0).
 void paintBackground(cairo_t* cr, const levelScene& scene);
 void paintForeground(cairo_t* cr, const levelScene& scene);
 
 // The snapshot is the level at its start, scaled to fit and centred.
-constexpr int snapshotWidth = 300;
-constexpr int snapshotHeight = 220;
-constexpr int coverSize = 200;
 
 canvas backgroundPicture(const levelScene& scene);
 canvas foregroundPicture(const levelScene& scene);
