@@ -1,4 +1,5 @@
 // The board's batched drawing shows exactly what drawing square by square shows.
+#include "endEffect.hpp"
 #include "niveau.hpp"
 
 #include <SFML/Graphics.hpp>
@@ -91,11 +92,8 @@ protected:
     sf::Image frame(const std::function<void()>& draw, unsigned width, unsigned height) {
         window.clear(sf::Color(0, 0, 0, 255));
         draw();
-        sf::Texture copy;
-        copy.create(window.getSize().x, window.getSize().y);
-        copy.update(window);
+        sf::Image whole = endEffect::capture(window);
         window.display();
-        sf::Image whole = copy.copyToImage();
         sf::Image part;
         part.create(width, height);
         part.copy(whole, 0, 0,

@@ -1,7 +1,9 @@
 // The level browser on screen: label fitting, a drawn frame's pixels, and whole visits.
+#include "endEffect.hpp"
 #include "explorer.hpp"
 #include "sauvegarde.hpp"
 
+#include "../unit/pointerInput.hpp"
 #include "../unit/sauvegardeScratch.hpp"
 
 #include <SFML/Graphics.hpp>
@@ -82,22 +84,16 @@ protected:
 
     // Plays and draws `frames` frames with the pointer at (x, y), then reads the last one back.
     sf::Image play(int x, int y, int frames = 1) {
-        frameInput input;
-        input.pointerX = x;
-        input.pointerY = y;
-        input.windowWidth = 640;
-        input.windowHeight = 480;
+        const frameInput input = pointerAt(x, y);
         for (int i = 0; i < frames; ++i) {
             EXPECT_EQ(logic->step(input), explorerLogic::outcome::carryOn);
             if (const std::string* file = logic->snapshotToLoad())
                 scene->loadSnapshot(*file);
             scene->draw(window, *logic);
         }
-        sf::Texture copy;
-        copy.create(640, 480);
-        copy.update(window);
+        sf::Image shown = endEffect::capture(window);
         window.display();
-        return copy.copyToImage();
+        return shown;
     }
 
     gameWindow window;

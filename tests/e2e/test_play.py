@@ -34,8 +34,8 @@ def test(args):
         q.key("Escape")
         assert game.wait_exit() == 0
         # The click that chose the level may still be held when the board's first frame runs,
-        # which then counts it as a press too.
-        assert '<carre x="1" y="1"/>' in game.lines, game.lines
+        # which then counts it as a press too: one line before the drag's own, at most.
+        assert game.lines[-1] == '<carre x="1" y="1"/>' and len(game.lines) <= 2, game.lines
         assert all(re.fullmatch(r'<carre x="-?\d+" y="-?\d+"/>', line) for line in game.lines)
         assert not os.path.exists(game.progress_path()), "a level left unsolved is not recorded"
     finally:

@@ -18,15 +18,11 @@ WAVE_ROW = 295  # "wave": the cursor wave when solved, the flip when left
 LOG = os.environ.get("QUARN_VALGRIND_LOG", os.path.join(tempfile.gettempdir(), "quarn-memcheck.log"))
 
 
-def hold(seconds):
-    time.sleep(seconds)
-
-
 def slow_click(window, x, y):
     q.move(window, x, y)
-    hold(4)
+    q.settle(4)
     q.xdotool("mousedown", 1)
-    hold(6)  # a frame must see the button down
+    q.settle(6)  # a frame must see the button down
     q.xdotool("mouseup", 1)
 
 
@@ -54,28 +50,28 @@ def session(args):
     started = time.time()
     try:
         browser = game.wait_window("Quarn", BROWSER, timeout=900)
-        hold(20)
+        q.settle(20)
         slow_click(browser, 100, WAVE_ROW)
         board = game.wait_window("Quarn", BOARD, timeout=900)
-        hold(20)
+        q.settle(20)
         q.move(board, 48, 48)
-        hold(4)
+        q.settle(4)
         q.xdotool("mousedown", 1)
         for x in (64, 80, 96, 112):
-            hold(6)
+            q.settle(6)
             q.move(board, x, 48)
-        hold(10)
+        q.settle(10)
         q.xdotool("mouseup", 1)  # on the target: the cursor wave, then the record
         browser = game.wait_window("Quarn", BROWSER, other_than=[board], timeout=900)
         assert game.progress() == b"level/alpha/wave\n", game.progress()
-        hold(20)
+        q.settle(20)
         slow_click(browser, 100, WAVE_ROW)
         board = game.wait_window("Quarn", BOARD, other_than=[browser], timeout=900)
-        hold(20)
+        q.settle(20)
         q.key("Escape")  # left: the flip. An event, seen however slow the frames: held
         # longer, the key would repeat into the browser.
         browser = game.wait_window("Quarn", BROWSER, other_than=[board], timeout=900)
-        hold(20)
+        q.settle(20)
         q.key("Escape")
         status = game.wait_exit(1800)
     finally:

@@ -1,5 +1,6 @@
 // Level play: pushing, the drag loop, picking, snapping on release, the flags and the cell line.
 #include "niveauPicture.hpp"
+#include "pointerInput.hpp"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -272,14 +273,10 @@ TEST(NiveauDrag, FramesDoWhatThePlainDragDoes) {
                                                 << " frame " << f << joined(rows) << "\n"
                                                 << legend);
                 int range = random() % 4 == 0 ? 400 : 60;
-                frameInput input;
-                input.mouseDown = true;
-                input.pointerX =
-                    mine.level.anchorX + static_cast<int>(random() % (2 * range)) - range;
-                input.pointerY =
-                    mine.level.anchorY + static_cast<int>(random() % (2 * range)) - range;
-                input.windowWidth = mine.level.casex * mine.level.sizex;
-                input.windowHeight = mine.level.casey * mine.level.sizey;
+                const int x = mine.level.anchorX + static_cast<int>(random() % (2 * range)) - range;
+                const int y = mine.level.anchorY + static_cast<int>(random() % (2 * range)) - range;
+                const frameInput input = pointerAt(x, y, true, mine.level.casex * mine.level.sizex,
+                                                   mine.level.casey * mine.level.sizey);
                 int startX = mine.level.anchorX, startY = mine.level.anchorY;
                 std::ostringstream report;
                 mine.level.play(input, report);

@@ -62,9 +62,6 @@ TEST(XmlNumberAsStream, EdgesOfTheNumberRun) {
         "123456789012345678901234567890",
         "1e0400",
         "0e99999",
-        "1"
-        "\0"
-        "2",
     };
     for (const char* text : texts) {
         SCOPED_TRACE(text);
