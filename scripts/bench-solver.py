@@ -20,7 +20,7 @@ def main():
     parser.add_argument("--build", default=os.path.join(root, "build-release"))
     parser.add_argument("--runs", type=int, default=5)
     args = parser.parse_args()
-    subprocess.run([os.path.join(args.build, "tools", "analysis", "searchBench")], check=True)
+    subprocess.run([os.path.join(args.build, "bench", "searchBench")], check=True)
     tool = os.path.join(args.build, "tools", "quarn-level")
 
     levels = os.path.join(root, "data", "level")

@@ -5,7 +5,7 @@
 
 namespace {
 
-const std::string fixtures = QUARN_ANALYSIS_FIXTURES;
+const std::string fixtures = QUARN_TOOL_FIXTURES;
 
 std::vector<std::string> lines(const std::vector<finding>& found, const std::string& dir) {
     std::vector<std::string> out;

@@ -6,7 +6,7 @@
 
 namespace {
 
-const std::string fixtures = QUARN_ANALYSIS_FIXTURES;
+const std::string fixtures = QUARN_TOOL_FIXTURES;
 
 struct run {
     int status;
