@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-block::block() : movable(true), direction(0), solidity(0) {}
+block::block() : movable(true), direction(anyDirection), solidity(0) {}
 
 void block::setMovable(bool m) {
     movable = m;

@@ -9,6 +9,16 @@
 #include <memory>
 #include <vector>
 
+// Which way a block may move (`block::direction`); any other value moves any way.
+constexpr int anyDirection = 0;
+constexpr int horizontalOnly = 1;
+constexpr int verticalOnly = 2;
+
+// Whether a block of that direction may take the step (dx, dy).
+inline bool allowsMove(int direction, int dx, int dy) {
+    return !(direction == horizontalOnly && dy != 0) && !(direction == verticalOnly && dx != 0);
+}
+
 class block {
 public:
     block();
@@ -27,7 +37,7 @@ public:
     bool isGood();
 
     bool movable;
-    int direction; // 0 any, 1 horizontal only, 2 vertical only; other values: any
+    int direction; // anyDirection, horizontalOnly or verticalOnly
     int solidity;  // 0 collides with all; equal non-zero values pass through each other
     std::list<carre> carres;
 };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -46,38 +47,25 @@ int truncated(double number) {
 }
 
 void applyEffectWord(effectContainer& effect, const std::string& word, bool escapeWords) {
-    int kind;
-    if (word == "NONE")
-        kind = 0;
-    else if (word == "cursorWave")
-        kind = 1;
-    else if (escapeWords && word == "progressiveBlur")
-        kind = 2;
-    else if (escapeWords && word == "flip3d")
-        kind = 3;
-    else
+    std::optional<int> kind =
+        wordValue(effectWords, word, escapeWords ? std::size(effectWords) : winEffectWords);
+    if (!kind)
         return;
     effect.isPredefined = true;
-    effect.predefinedKind = kind;
+    effect.predefinedKind = *kind;
 }
 
 void readBlock(const xml::item& element, int sizex, int sizey, block& b) {
     bool movable = true;
-    int direction = 0;
+    int direction = anyDirection;
     int solidity = 0;
     for (const xml::property& p : element.propertyList) {
         if (p.name == "type") {
-            if (p.value == "movable")
-                movable = true;
-            else if (p.value == "fixed")
-                movable = false;
+            if (std::optional<int> word = wordValue(typeWords, p.value))
+                movable = *word != 0;
         } else if (p.name == "direction") {
-            if (p.value == "multi")
-                direction = 0;
-            else if (p.value == "horizontal")
-                direction = 1;
-            else if (p.value == "vertical")
-                direction = 2;
+            if (std::optional<int> word = wordValue(directionWords, p.value))
+                direction = *word;
         } else if (p.name == "solidity") {
             solidity = truncated(p.getNumber());
         }
@@ -363,7 +351,7 @@ public:
             block& b = *order[pushed];
             if (!b.movable)
                 return false;
-            if ((b.direction == 1 && dy != 0) || (b.direction == 2 && dx != 0))
+            if (!allowsMove(b.direction, dx, dy))
                 return false;
             b.move(dx, dy);
             movedBlocks.push_back(pushed);

@@ -5,10 +5,47 @@
 #include "globalDef.hpp"
 
 #include <SFML/Graphics.hpp>
+#include <cstddef>
 #include <iosfwd>
 #include <list>
 #include <optional>
 #include <string>
+#include <string_view>
+
+// A word of the level format and the value it stands for.
+struct levelWord {
+    std::string_view word;
+    int value;
+};
+
+// A block's `type` (movable or not) and `direction`, and an effect's `predefined` word (the
+// effect's kind). A win effect takes only the first `winEffectWords` of them.
+inline constexpr levelWord typeWords[] = {{"movable", 1}, {"fixed", 0}};
+inline constexpr levelWord directionWords[] = {
+    {"multi", anyDirection}, {"horizontal", horizontalOnly}, {"vertical", verticalOnly}};
+inline constexpr levelWord effectWords[] = {
+    {"NONE", 0}, {"cursorWave", 1}, {"progressiveBlur", 2}, {"flip3d", 3}};
+inline constexpr std::size_t winEffectWords = 2;
+
+// The value of `text` among the first `count` of `words`; nothing when it is none of them.
+template <std::size_t n>
+std::optional<int> wordValue(const levelWord (&words)[n], std::string_view text,
+                             std::size_t count = n) {
+    for (std::size_t i = 0; i < count && i < n; i++) {
+        if (words[i].word == text)
+            return words[i].value;
+    }
+    return std::nullopt;
+}
+
+// The first word that stands for `value` (empty when none does).
+template <std::size_t n> std::string_view wordOf(const levelWord (&words)[n], int value) {
+    for (const levelWord& w : words) {
+        if (w.value == value)
+            return w.word;
+    }
+    return {};
+}
 
 // The choice of one end-of-level effect: predefined by number (0 none, 1 cursor wave,
 // 2 progressive blur, 3 flip 3D, anything else none) or described by a text.

@@ -11,11 +11,7 @@ bool collides(const piece& a, const piece& b) {
 }
 
 bool allowsStep(const piece& p, int dx, int dy) {
-    if (p.direction == 1)
-        return dy == 0;
-    if (p.direction == 2)
-        return dx == 0;
-    return true;
+    return allowsMove(p.direction, dx, dy);
 }
 
 bool onBoard(const cellBoard& board, cell c) {

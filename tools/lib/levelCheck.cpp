@@ -180,14 +180,11 @@ private:
     }
 
     void effect(const xml::item& e, int element) {
-        static const std::set<std::string> winWords{"NONE", "cursorWave"};
-        static const std::set<std::string> escapeWords{"NONE", "cursorWave", "progressiveBlur",
-                                                       "flip3d"};
-        const std::set<std::string>& words = e.name == "winEffect" ? winWords : escapeWords;
+        const std::size_t words = e.name == "winEffect" ? winEffectWords : std::size(effectWords);
         for (const xml::property& p : e.propertyList)
             if (p.name != "predefined")
                 ignoredAttribute(element, e.name, p);
-            else if (!words.count(p.value))
+            else if (!wordValue(effectWords, p.value, words))
                 report.warning(element, e.name,
                                quoted(p.value) + " is no " + e.name + " the game knows: ignored");
         ignoredChildren(e, e.name);
@@ -201,9 +198,9 @@ private:
         const std::string part = blockPart(b);
         for (const xml::property& p : e.propertyList) {
             if (p.name == "type")
-                knownWord(element, part, p, {"movable", "fixed"});
+                knownWord(element, part, p, wordValue(typeWords, p.value).has_value());
             else if (p.name == "direction")
-                knownWord(element, part, p, {"multi", "horizontal", "vertical"});
+                knownWord(element, part, p, wordValue(directionWords, p.value).has_value());
             else if (p.name == "solidity")
                 inRange(element, part, p, p.getNumber());
             else
@@ -285,9 +282,8 @@ private:
                                   static_cast<long long>(std::trunc(v)) * scale, across});
     }
 
-    void knownWord(int element, const std::string& part, const xml::property& p,
-                   const std::set<std::string>& words) {
-        if (!words.count(p.value))
+    void knownWord(int element, const std::string& part, const xml::property& p, bool known) {
+        if (!known)
             report.warning(element, part,
                            attribute(p) + " is no word the game knows: the block keeps the " +
                                p.name + " read before");

@@ -25,9 +25,9 @@ std::string blockName(const piece& p) {
     }
     const int width = right - left + 1;
     const int height = bottom - top + 1;
-    std::string name = p.direction == 1   ? "horizontal-only "
-                       : p.direction == 2 ? "vertical-only "
-                                          : "";
+    std::string name = p.direction == horizontalOnly ? "horizontal-only "
+                       : p.direction == verticalOnly ? "vertical-only "
+                                                     : "";
     if (static_cast<int>(p.squares.size()) == width * height)
         name += std::to_string(width) + "x" + std::to_string(height) + " block";
     else
