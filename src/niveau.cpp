@@ -19,8 +19,8 @@ effectContainer::effectContainer(std::string text)
 
 niveau::niveau()
     : escaped(false), won(false), dragging(false), mouseWasDown(false), mouseDown(false),
-      mouseClick(false), selected(nullptr), anchorX(0), anchorY(0), sizex(32), sizey(32), casex(10),
-      casey(10) {}
+      mouseClick(false), selected(nullptr), anchorX(0), anchorY(0), sizex(defaultCellSide),
+      sizey(defaultCellSide), casex(10), casey(10) {}
 
 namespace {
 
@@ -28,15 +28,6 @@ const char* const invalidBoardSize = "error invalid board size";
 const char* const numberOutOfRange = "error number out of range";
 const char* const tooManySquares = "error too many squares";
 const char* const tooMuchSquareArea = "error too much square area";
-
-// The largest board side in pixels, and how far from the board a square or a target may lie:
-// enough for any real level, small enough that no pixel sum made in play can overflow.
-const long long maxBoardSide = 8192;
-const long long maxDistance = 1000000;
-// Every square carries a picture of its own size and is drawn on its own: so many squares, or
-// squares covering more than the largest board in all, would exhaust memory or stall the game.
-const std::size_t maxSquares = 65536;
-const long long maxSquareArea = maxBoardSide * maxBoardSide;
 
 // Truncates toward zero. Converting a double that does not fit an int is undefined, so such a
 // number (infinity and not-a-number included) rejects the level.
