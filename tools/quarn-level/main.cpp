@@ -22,11 +22,13 @@ int solveCommand(const arguments& args) {
 }
 
 const command commands[] = {
-    {"check", "check DIR...      report what keeps levels and packs from playing as meant",
+    {"check", "check DIR...        report what keeps levels and packs from playing as meant",
      checkCommand},
-    {"solve", "solve DIR [...]   shortest solution of a level (solve --help)", solveCommand},
-    {"render", "render DIR...     draw the pictures of each level directory", renderCommand},
-    {"cover", "cover PACKDIR...  draw each pack's cover from its first level", coverCommand},
+    {"solve", "solve DIR [...]     shortest solution of a level (solve --help)", solveCommand},
+    {"render", "render DIR...       draw the pictures of each level directory", renderCommand},
+    {"cover", "cover PACKDIR...    draw each pack's cover from its first level", coverCommand},
+    {"make", "make SOURCE OUTDIR  write a level's level.xml and pictures from its source",
+     makeCommand},
 };
 
 int usage(std::ostream& out, int status) {

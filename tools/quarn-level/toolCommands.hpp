@@ -11,6 +11,7 @@ using arguments = std::vector<std::string>;
 
 int renderCommand(const arguments& args);
 int coverCommand(const arguments& args);
+int makeCommand(const arguments& args);
 
 // Runs `work` on each argument, a directory. A failure (std::exception) is reported as
 // "DIR: message" and the remaining directories still run. Returns 2 (after `usage`) without
