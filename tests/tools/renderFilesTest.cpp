@@ -1,10 +1,11 @@
-// The shipped levels: each passes the check, is solved as the level table says, and its pictures
-// are what the tools draw today, so a level changed without redrawing them or updating the
-// table, or a picture edited by hand, fails here.
+// The shipped levels: each is what its source makes, passes the check, is solved as the level
+// table says, and its pictures are what the tools draw today, so a level changed without making
+// it again, or a file edited by hand, fails here.
 #include "cellBoard.hpp"
 #include "interfaceArt.hpp"
 #include "levelCheck.hpp"
 #include "levelFiles.hpp"
+#include "levelSource.hpp"
 #include "niveau.hpp"
 #include "search.hpp"
 
@@ -28,6 +29,10 @@
 namespace {
 
 const std::string levelRoot = std::string(QUARN_SOURCE_DIR) + "/data/level";
+const std::string sourceRoot = std::string(QUARN_SOURCE_DIR) + "/data/source";
+// The board window must fit the smallest screen the game is meant for.
+const int screenWidth = 1280;
+const int screenHeight = 1024;
 
 // Entries of a directory that the catalogue would take (no dot in the name), sorted.
 std::vector<std::string> entriesOf(const std::string& dir) {
@@ -122,6 +127,62 @@ std::map<std::string, tableRow> levelTable() {
                                             std::stoul(cells[5])};
     }
     return table;
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The level sources by "pack/level".
+std::vector<std::string> levelSources() {
+    std::vector<std::string> names;
+    for (const std::string& pack : entriesOf(sourceRoot)) {
+        if (DIR* d = opendir((sourceRoot + "/" + pack).c_str())) {
+            while (dirent* e = readdir(d)) {
+                const std::string name = e->d_name;
+                const std::size_t stem = name.size() - std::strlen(".level");
+                if (name.size() > std::strlen(".level") && name.substr(stem) == ".level") {
+                    names.push_back(pack + "/" + name.substr(0, stem));
+                }
+            }
+            closedir(d);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(renderFiles, shippedLevelsAreWhatTheirSourcesMake) {
+    std::vector<std::string> shipped;
+    for (const std::string& pack : entriesOf(levelRoot)) {
+        for (const std::string& name : entriesOf(levelRoot + "/" + pack)) {
+            shipped.push_back(pack + "/" + name);
+        }
+    }
+    const std::vector<std::string> sources = levelSources();
+    EXPECT_EQ(shipped, sources) << "a shipped level without source, or a source not made";
+    for (const std::string& name : sources) {
+        SCOPED_TRACE(name);
+        const levelSource level = readLevelSource(sourceRoot + "/" + name + ".level");
+        EXPECT_EQ(levelXml(level), fileText(levelRoot + "/" + name + "/level.xml"));
+        // What the shipped set needs beyond the format: walls all round, a board that fits.
+        EXPECT_LE(level.board.width * level.cell, screenWidth);
+        EXPECT_LE(level.board.height * level.cell, screenHeight);
+        ASSERT_EQ(level.letters.substr(0, 1), "#");
+        const std::vector<cell>& walls = level.board.pieces.front().squares;
+        for (int x = 0; x < level.board.width; ++x) {
+            for (int y = 0; y < level.board.height; ++y) {
+                const bool edge =
+                    x == 0 || y == 0 || x == level.board.width - 1 || y == level.board.height - 1;
+                if (edge && std::find(walls.begin(), walls.end(), cell{x, y}) == walls.end()) {
+                    ADD_FAILURE() << "cell " << cellText({x, y}) << " of the edge is not a wall";
+                }
+            }
+        }
+    }
 }
 
 TEST(renderFiles, shippedLevelsPassTheCheck) {
