@@ -24,15 +24,19 @@ case ${XDG_DATA_HOME:-} in
     ;;
 esac
 
-# Points the link $2 at $1, unless it already does or $2 is no link.
+# Points the link $2 at $1, unless it already does or $2 is no link. The link is made under a
+# name of this start's own and renamed over $2, so a start running at the same moment only ever
+# replaces it with an equal link; -n and -T replace a link to a directory instead of entering it,
+# so nothing is ever made inside the install.
 relink() {
     if [ -L "$2" ]; then
         [ "$(readlink -- "$2")" = "$1" ] && return
-        rm -f -- "$2"
     elif [ -e "$2" ]; then
         return
     fi
-    ln -s -- "$1" "$2"
+    fresh=${2%/*}/.${2##*/}.$$
+    ln -sfn -- "$1" "$fresh"
+    mv -fT -- "$fresh" "$2"
 }
 
 mkdir -p -- "$home/level" "$home/sav"

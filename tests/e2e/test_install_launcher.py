@@ -10,6 +10,7 @@ import tempfile
 
 import quarntest as q
 
+PAIRS = 20
 # Shell syntax in the names: the launcher must use them as names, never run them.
 ODD = "a b $(touch pwned) `touch pwned` ;touch pwned\n*"
 
@@ -37,20 +38,26 @@ def add_pack(prefix, name):
 
 
 class Start:
-    """One run of a launcher with the given environment."""
+    """One run of a launcher with the given environment; the stand-in reports into report."""
 
-    def __init__(self, root, launcher, env, arguments=()):
-        report = os.path.join(root, "report")
-        if os.path.exists(report):
-            os.remove(report)
-        env = dict(env, QUARN_REPORT=report, PATH=os.environ["PATH"])
-        done = subprocess.run([launcher, *arguments], env=env, cwd=root, capture_output=True,
-                              text=True)
-        self.status, self.stderr = done.returncode, done.stderr
+    def __init__(self, root, launcher, env, arguments=(), report="report", wait=True):
+        self.report_path = os.path.join(root, report)
+        if os.path.exists(self.report_path):
+            os.remove(self.report_path)
+        env = dict(env, QUARN_REPORT=self.report_path, PATH=os.environ["PATH"])
+        self.proc = subprocess.Popen([launcher, *arguments], env=env, cwd=root,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        if wait:
+            self.wait()
+
+    def wait(self):
+        self.stdout, self.stderr = self.proc.communicate()
+        self.status = self.proc.returncode
         self.report = None
-        if os.path.exists(report):
-            with open(report) as f:
+        if os.path.exists(self.report_path):
+            with open(self.report_path) as f:
                 self.report = f.read().split("\0")[:-1]
+        return self
 
 
 def links(data, *packs):
@@ -77,6 +84,31 @@ def check_player_dir(home, data, packs):
                              "postEffect": os.path.join(data, "postEffect"),
                              "level": "dir", "sav": "dir"}, entries(home)
     assert entries(os.path.join(home, "level")) == packs, entries(os.path.join(home, "level"))
+
+
+def tree(top):
+    """Every path under top, as entries() describes it; links are not followed."""
+    found = {}
+    for directory, dirs, files in os.walk(top):
+        for name, kind in entries(directory).items():
+            found[os.path.relpath(os.path.join(directory, name), top)] = kind
+    return found
+
+
+def concurrent_starts(root, prefix, launcher, data, packs):
+    """Pairs of starts at once, each pair on a fresh player directory: both starts of a pair get
+    to the game, each directory is whole, and nothing appears inside the install."""
+    before = tree(prefix)
+    homes = [os.path.join(root, "pair%d" % pair) for pair in range(PAIRS)]
+    starts = [Start(root, launcher, {"HOME": home}, report="report%d.%d" % (pair, one),
+                    wait=False)
+              for pair, home in enumerate(homes) for one in range(2)]
+    for started in [started.wait() for started in starts]:
+        assert started.status == 7, (started.status, started.stderr)
+    for home in homes:
+        check_player_dir(home=os.path.join(home, ".local", "share", "quarn"), data=data,
+                         packs=packs)
+    assert tree(prefix) == before, set(tree(prefix).items()) ^ set(before.items())
 
 
 def test(args):
@@ -140,6 +172,8 @@ def test(args):
                          packs=links(data, "pack1", "pack3", "mine"))
         for ignored in ("", "relative/dir"):
             assert Start(root, launcher, dict(env, XDG_DATA_HOME=ignored)).report == [player]
+
+        concurrent_starts(root, moved, launcher, data, links(data, "pack1", "pack3", "mine"))
 
         started = Start(root, launcher, {})
         assert started.status != 0 and started.report is None
