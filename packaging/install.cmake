@@ -3,7 +3,7 @@
 # Layout under the prefix (the launcher finds the rest from its own place, bin/..):
 #   bin/quarn                  launcher, prepares the player's directory and starts the game there
 #   lib/quarn/quarn, lib/quarn/lib/   the program and the directory its $ORIGIN/lib search path names
-#   share/quarn/               img/, font/ (with its licence), postEffect/, level/
+#   share/quarn/               img/, font/ (a link to the system's font), postEffect/, level/
 #   share/applications/, share/metainfo/, share/icons/hicolor/   desktop integration
 
 set(QUARN_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
@@ -13,7 +13,7 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 install(TARGETS quarn RUNTIME DESTINATION lib/quarn)
 install(DIRECTORY DESTINATION lib/quarn/lib)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/ DESTINATION share/quarn)
-# The staged font directory holds the font under the name the game loads, and its licence.
+# The staged font directory holds the link to the system's font, under the name the game loads.
 install(DIRECTORY ${QUARN_RUN_DIR}/font DESTINATION share/quarn)
 install(PROGRAMS ${QUARN_PACKAGING_DIR}/quarn.sh DESTINATION bin RENAME quarn)
 install(FILES ${QUARN_PACKAGING_DIR}/quarn.desktop DESTINATION share/applications)

@@ -16,6 +16,7 @@ import quarntest as q
 
 BOARD = (192, 128)
 MARK = (0, 251, 35, 280)  # where the solved mark of the first row stands
+SYSTEM_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 # The player's own pack, a copy of a fixture: the leading "0 " puts it before installed packs.
 DROPPED = "0 my pack"
 
@@ -67,7 +68,7 @@ def files_under(top):
 def check_contents(args, deb, root):
     for line in run("dpkg-deb", "-c", deb).splitlines():
         mode, owner = line.split()[:2]
-        assert owner == "root/root" and mode[8] != "w", line
+        assert owner == "root/root" and (mode[0] == "l" or mode[8] != "w"), line
     usr = os.path.join(root, "usr")
     program = os.path.join(usr, "lib", "quarn", "quarn")
     assert "Library runpath: [$ORIGIN/lib]" in run("readelf", "-d", program)
@@ -77,7 +78,7 @@ def check_contents(args, deb, root):
     staged = {path for path in files_under(args.run_dir)
               if path.split(os.sep)[0] not in ("quarn", "lib", "sav")}
     assert files_under(data) == staged, files_under(data) ^ staged
-    assert os.path.isfile(os.path.join(data, "font", "LICENSE"))
+    assert os.readlink(os.path.join(data, "font", "Justus-Bold.ttf")) == SYSTEM_FONT
     return program
 
 
