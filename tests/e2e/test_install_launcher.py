@@ -3,8 +3,11 @@
 The installed program is replaced by a stand-in that reports where and how it was started, so
 that each start can be checked on disk without a window.
 """
+import inspect
 import os
+import re
 import shutil
+import socket
 import subprocess
 import tempfile
 
@@ -100,8 +103,8 @@ def concurrent_starts(root, prefix, launcher, data, packs):
     to the game, each directory is whole, and nothing appears inside the install."""
     before = tree(prefix)
     homes = [os.path.join(root, "pair%d" % pair) for pair in range(PAIRS)]
-    starts = [Start(root, launcher, {"HOME": home}, report="report%d.%d" % (pair, one),
-                    wait=False)
+    starts = [Start(root, launcher, {"HOME": home, "DISPLAY": ":0"},
+                    report="report%d.%d" % (pair, one), wait=False)
               for pair, home in enumerate(homes) for one in range(2)]
     for started in [started.wait() for started in starts]:
         assert started.status == 7, (started.status, started.stderr)
@@ -109,6 +112,59 @@ def concurrent_starts(root, prefix, launcher, data, packs):
         check_player_dir(home=os.path.join(home, ".local", "share", "quarn"), data=data,
                          packs=packs)
     assert tree(prefix) == before, set(tree(prefix).items()) ^ set(before.items())
+
+
+def project_version(args):
+    with open(os.path.join(args.build_dir, "CMakeCache.txt")) as f:
+        return re.search(r"^CMAKE_PROJECT_VERSION:STATIC=(.*)$", f.read(), re.M).group(1)
+
+
+def options_and_display(root, launcher, version):
+    """The launcher's options work without a display or a home; the game starts only with no
+    argument and a display to open its window on: DISPLAY, or a Wayland socket."""
+    runtime = os.path.join(root, "runtime")
+    os.makedirs(runtime)
+    socket.socket(socket.AF_UNIX).bind(os.path.join(runtime, "wayland-0"))
+    socket.socket(socket.AF_UNIX).bind(os.path.join(runtime, "wayland-5"))
+    with open(os.path.join(runtime, "wayland-1"), "w"):
+        pass
+    home = os.path.join(root, "options")
+    usage = "usage: quarn [--help | --version]\n"
+    rows = [
+        # line, arguments, environment, status, standard output, standard error
+        (lineno(), ["--version"], {}, 0, "quarn %s\n" % version, ""),
+        (lineno(), ["--help"], {}, 0, usage, ""),
+        (lineno(), ["--x"], {"DISPLAY": ":0"}, 2, "", usage),
+        (lineno(), ["-h"], {}, 2, "", usage),
+        (lineno(), ["--help", "--version"], {}, 2, "", usage),
+        (lineno(), ["--version", "more"], {}, 2, "", usage),
+        (lineno(), ["level"], {}, 2, "", usage),
+        (lineno(), [""], {}, 2, "", usage),
+        (lineno(), [], {}, 1, "", "quarn: no display"),
+        (lineno(), [], {"DISPLAY": ""}, 1, "", "quarn: no display"),
+        (lineno(), [], {"XDG_RUNTIME_DIR": runtime}, 7, "", ""),
+        (lineno(), [], {"XDG_RUNTIME_DIR": runtime, "WAYLAND_DISPLAY": "wayland-5"}, 7, "", ""),
+        (lineno(), [], {"XDG_RUNTIME_DIR": runtime, "WAYLAND_DISPLAY": "wayland-1"}, 1, "",
+         "quarn: no display"),
+        (lineno(), [], {"XDG_RUNTIME_DIR": runtime, "WAYLAND_DISPLAY": "wayland-2"}, 1, "",
+         "quarn: no display"),
+        (lineno(), [], {"WAYLAND_DISPLAY": os.path.join(runtime, "wayland-5")}, 7, "", ""),
+        (lineno(), [], {"WAYLAND_DISPLAY": "wayland-0"}, 1, "", "quarn: no display"),
+    ]
+    for line, arguments, env, status, stdout, stderr in rows:
+        shutil.rmtree(home, ignore_errors=True)
+        started = Start(root, launcher, dict(env, HOME=home), arguments)
+        where = "row of line %d: %r" % (line, (started.status, started.stdout, started.stderr))
+        assert started.status == status, where
+        assert started.stdout.startswith(stdout) and (stdout or not started.stdout), where
+        assert started.stderr.startswith(stderr) and started.stderr.count("\n") == bool(stderr), \
+            where
+        assert (started.report is not None) == (status == 7), where
+        assert os.path.exists(home) == (status == 7), "%s: the player directory" % where
+
+
+def lineno():
+    return inspect.currentframe().f_back.f_lineno
 
 
 def test(args):
@@ -123,14 +179,14 @@ def test(args):
         launcher = os.path.join(prefix, "bin", "quarn")
         home = os.path.join(root, "home" + ODD)
         player = os.path.join(home, ".local", "share", "quarn")
-        env = {"HOME": home}
+        env = {"HOME": home, "DISPLAY": ":0"}
 
         # The player dropped a pack of their own, and one named like an installed pack.
         for name in ("own", "mine"):
             os.makedirs(os.path.join(player, "level", name, "level1"))
-        started = Start(root, launcher, env, ["--x", "two words"])
+        started = Start(root, launcher, env)
         assert started.status == 7, (started.status, started.stderr)
-        assert started.report == [player, "--x", "two words"], started.report
+        assert started.report == [player], started.report
         packs = dict(links(data, "pack1", "pack2"), own="dir", mine="dir")
         check_player_dir(home=player, data=data, packs=packs)
         assert os.listdir(os.path.join(player, "level", "mine")) == ["level1"]
@@ -175,7 +231,9 @@ def test(args):
 
         concurrent_starts(root, moved, launcher, data, links(data, "pack1", "pack3", "mine"))
 
-        started = Start(root, launcher, {})
+        options_and_display(root, launcher, project_version(args))
+
+        started = Start(root, launcher, {"DISPLAY": ":0"})
         assert started.status != 0 and started.report is None
         assert "HOME" in started.stderr, started.stderr
 
