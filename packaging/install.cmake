@@ -1,22 +1,36 @@
-# Install rules and the Debian package: program and data under the prefix, a launcher on PATH.
+# Install rules: program and data under the prefix, a launcher on PATH.
 #
-# Layout under the prefix (the launcher finds the rest from its own place, bin/..):
-#   bin/quarn                  launcher, prepares the player's directory and starts the game there
-#   lib/quarn/quarn, lib/quarn/lib/   the program and the directory its $ORIGIN/lib search path names
+# Layout under the prefix (the launcher finds the rest from its own place, one level down):
+#   bin/quarn (games/quarn in the Debian package)   launcher, prepares the player's directory
+#                                                   and starts the game there
+#   lib/quarn/quarn            the program
 #   share/quarn/               img/, font/ (a link to the system's font), postEffect/, level/
+#   share/man/man6/quarn.6     the manual page
 #   share/applications/, share/metainfo/, share/icons/hicolor/   desktop integration
 
 set(QUARN_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
+set(QUARN_INSTALL_BINDIR bin CACHE STRING "Directory of the quarn command under the prefix")
+if(QUARN_INSTALL_BINDIR MATCHES "/")
+    message(FATAL_ERROR "QUARN_INSTALL_BINDIR is one directory: the launcher finds the prefix "
+        "as its own directory's parent")
+endif()
+
 install(TARGETS quarn RUNTIME DESTINATION lib/quarn)
-install(DIRECTORY DESTINATION lib/quarn/lib)
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/ DESTINATION share/quarn)
+# Only the run directory has a lib/: the installed program gets no library search path.
+install(CODE "file(RPATH_CHANGE FILE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/quarn/quarn\"
+    OLD_RPATH \"\\\$ORIGIN/lib\" NEW_RPATH \"\")")
+# The level table is the level designer's, beside the scripts that make the levels.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/ DESTINATION share/quarn
+    PATTERN README.md EXCLUDE)
 # The staged font directory holds the link to the system's font, under the name the game loads.
 install(DIRECTORY ${QUARN_RUN_DIR}/font DESTINATION share/quarn)
 configure_file(${QUARN_PACKAGING_DIR}/quarn.sh.in ${CMAKE_BINARY_DIR}/packaging/quarn @ONLY)
-install(PROGRAMS ${CMAKE_BINARY_DIR}/packaging/quarn DESTINATION bin)
+install(PROGRAMS ${CMAKE_BINARY_DIR}/packaging/quarn DESTINATION ${QUARN_INSTALL_BINDIR})
+configure_file(${QUARN_PACKAGING_DIR}/quarn.6.in ${CMAKE_BINARY_DIR}/packaging/quarn.6 @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/quarn.6 DESTINATION share/man/man6)
 install(FILES ${QUARN_PACKAGING_DIR}/quarn.desktop DESTINATION share/applications)
 install(FILES ${QUARN_PACKAGING_DIR}/org.quarn.Quarn.metainfo.xml DESTINATION share/metainfo)
 install(DIRECTORY ${QUARN_PACKAGING_DIR}/icons/hicolor DESTINATION share/icons)

@@ -71,12 +71,14 @@ def check_contents(args, deb, root):
         assert owner == "root/root" and (mode[0] == "l" or mode[8] != "w"), line
     usr = os.path.join(root, "usr")
     program = os.path.join(usr, "lib", "quarn", "quarn")
-    assert "Library runpath: [$ORIGIN/lib]" in run("readelf", "-d", program)
-    assert os.path.isdir(os.path.join(usr, "lib", "quarn", "lib"))
+    assert "path" not in run("readelf", "-d", program), "the program has a library search path"
+    assert os.listdir(os.path.dirname(program)) == ["quarn"]
     assert os.access(os.path.join(usr, "bin", "quarn"), os.X_OK)
     data = os.path.join(usr, "share", "quarn")
+    # The level table in level/ is the level designer's.
     staged = {path for path in files_under(args.run_dir)
-              if path.split(os.sep)[0] not in ("quarn", "lib", "sav")}
+              if path.split(os.sep)[0] not in ("quarn", "lib", "sav")
+              and path != os.path.join("level", "README.md")}
     assert files_under(data) == staged, files_under(data) ^ staged
     assert os.readlink(os.path.join(data, "font", "Justus-Bold.ttf")) == SYSTEM_FONT
     return program
