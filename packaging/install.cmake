@@ -32,7 +32,7 @@ install(PROGRAMS ${CMAKE_BINARY_DIR}/packaging/quarn DESTINATION ${QUARN_INSTALL
 configure_file(${QUARN_PACKAGING_DIR}/quarn.6.in ${CMAKE_BINARY_DIR}/packaging/quarn.6 @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/quarn.6 DESTINATION share/man/man6)
 install(FILES ${QUARN_PACKAGING_DIR}/quarn.desktop DESTINATION share/applications)
-install(FILES ${QUARN_PACKAGING_DIR}/org.quarn.Quarn.metainfo.xml DESTINATION share/metainfo)
+install(FILES ${QUARN_PACKAGING_DIR}/org.quarn.quarn.metainfo.xml DESTINATION share/metainfo)
 install(DIRECTORY ${QUARN_PACKAGING_DIR}/icons/hicolor DESTINATION share/icons)
 
 # cpack and make install take what was built and build nothing: a build started by cpack

@@ -5,7 +5,6 @@ that each start can be checked on disk without a window.
 """
 import inspect
 import os
-import re
 import shutil
 import socket
 import subprocess
@@ -112,11 +111,6 @@ def concurrent_starts(root, prefix, launcher, data, packs):
         check_player_dir(home=os.path.join(home, ".local", "share", "quarn"), data=data,
                          packs=packs)
     assert tree(prefix) == before, set(tree(prefix).items()) ^ set(before.items())
-
-
-def project_version(args):
-    with open(os.path.join(args.build_dir, "CMakeCache.txt")) as f:
-        return re.search(r"^CMAKE_PROJECT_VERSION:STATIC=(.*)$", f.read(), re.M).group(1)
 
 
 def options_and_display(root, launcher, version):
@@ -231,7 +225,7 @@ def test(args):
 
         concurrent_starts(root, moved, launcher, data, links(data, "pack1", "pack3", "mine"))
 
-        options_and_display(root, launcher, project_version(args))
+        options_and_display(root, launcher, q.project_version(args))
 
         started = Start(root, launcher, {"DISPLAY": ":0"})
         assert started.status != 0 and started.report is None
