@@ -1,4 +1,4 @@
-# Install rules: program and data under the prefix, a launcher on PATH.
+# Install rules (program and data under the prefix, a launcher on PATH) and the source tarball.
 #
 # Layout under the prefix (the launcher finds the rest from its own place, one level down):
 #   bin/quarn (games/quarn in the Debian package)   launcher, prepares the player's directory
@@ -35,26 +35,17 @@ install(FILES ${QUARN_PACKAGING_DIR}/quarn.desktop DESTINATION share/application
 install(FILES ${QUARN_PACKAGING_DIR}/org.quarn.quarn.metainfo.xml DESTINATION share/metainfo)
 install(DIRECTORY ${QUARN_PACKAGING_DIR}/icons/hicolor DESTINATION share/icons)
 
-# cpack and make install take what was built and build nothing: a build started by cpack
-# would restage build/run/ under the feet of the tests that copy it.
+# make install takes what was built and builds nothing: a build started by an install would
+# restage build/run/ under the feet of the tests that copy it.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME quarn)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "sliding-block puzzle game")
-set(CPACK_PACKAGE_CONTACT "Quarn developers" CACHE STRING "Maintainer field of the Debian package")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The summary above opens the description; these lines follow it.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Drag a block with the mouse: it pushes the blocks in its way as far as
-they can move, and every block snaps to the grid when released. A level
-is solved when every square stands on one of its target cells. Levels
-come in packs, picked in a browser that remembers the solved ones.")
-# dpkg-shlibdeps (dpkg-dev) reads the program's libraries and names their packages.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-include(CPack)
+# The source tarball: what git holds at HEAD, under quarn-VERSION/ (debian/ included).
+find_package(Git QUIET)
+if(GIT_FOUND)
+    set(QUARN_TARBALL ${CMAKE_BINARY_DIR}/quarn-${PROJECT_VERSION}.tar.gz)
+    add_custom_target(dist
+        COMMAND ${GIT_EXECUTABLE} -C ${CMAKE_SOURCE_DIR} archive
+            --prefix=quarn-${PROJECT_VERSION}/ -o ${QUARN_TARBALL} HEAD
+        COMMENT "Packing HEAD into ${QUARN_TARBALL}"
+        VERBATIM)
+endif()
