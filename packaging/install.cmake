@@ -19,7 +19,9 @@ if(QUARN_INSTALL_BINDIR MATCHES "/")
 endif()
 
 install(TARGETS quarn RUNTIME DESTINATION lib/quarn)
-# Only the run directory has a lib/: the installed program gets no library search path.
+# Only the run directory has a lib/: the installed program gets no library search path. It is
+# taken out here because CMake ends a build-only search path with an empty entry, which means
+# the working directory.
 install(CODE "file(RPATH_CHANGE FILE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/quarn/quarn\"
     OLD_RPATH \"\\\$ORIGIN/lib\" NEW_RPATH \"\")")
 # The level table is the level designer's, beside the scripts that make the levels.
