@@ -2,6 +2,7 @@
 import argparse
 import ctypes
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -18,6 +19,12 @@ def parse_args():
     parser.add_argument("--source-dir", required=True)
     parser.add_argument("--build-dir", required=True)
     return parser.parse_args()
+
+
+def project_version(args):
+    """The version the build was configured with, from its CMake cache."""
+    with open(os.path.join(args.build_dir, "CMakeCache.txt")) as f:
+        return re.search(r"^CMAKE_PROJECT_VERSION:STATIC=(.*)$", f.read(), re.M).group(1)
 
 
 def fixture(name):
