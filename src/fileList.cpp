@@ -1,6 +1,7 @@
 // The catalogue: packs found as directories under level/, and their levels.
 #include "fileList.hpp"
 
+#include "globalDef.hpp"
 #include "sauvegarde.hpp"
 
 #include <dirent.h>
@@ -48,7 +49,7 @@ level::level(std::string path, std::string name)
       terminated(sauvegarde::isTerminated(this->path)) {}
 
 pack::pack(std::string path, std::string name) : name(std::move(name)) {
-    if (!cover.loadFromFile(path + "/cover.png")) {
+    if (loadPicture(path + "/cover.png", cover) != fileStatus::read) {
         cover.create(200, 200, sf::Color::White);
     }
     forEachSubdirectory(path + "/", [this](std::string levelPath, std::string levelName) {

@@ -28,9 +28,8 @@ const char* const numberOutOfRange = "error number out of range";
 const char* const tooManySquares = "error too many squares";
 const char* const tooMuchSquareArea = "error too much square area";
 
-// The largest board side in pixels, and how far from the board a square or a target may lie:
-// enough for any real level, small enough that no pixel sum made in play can overflow.
-const long long maxBoardSide = 8192;
+// How far from the board a square or a target may lie: with the largest board side, enough for
+// any real level, small enough that no pixel sum made in play can overflow.
 const long long maxDistance = 1000000;
 // Every square carries a picture of its own size and is drawn on its own: so many squares, or
 // squares covering more than the largest board in all, would exhaust memory or stall the game.
@@ -168,11 +167,12 @@ bool insideLevelTree(const std::string& src) {
     }
 }
 
-// A failed load can leave an sf::Image with a size but no pixels: keep it empty instead. A
-// refused name (an empty path) loads nothing.
-void loadPicture(sf::Image& picture, const std::string& path) {
-    if (path.empty() || !picture.loadFromFile(path))
+// A refused name (an empty path) loads nothing.
+void loadLevelPicture(sf::Image& picture, const std::string& path) {
+    if (path.empty())
         picture = sf::Image();
+    else
+        loadPicture(path, picture);
 }
 
 } // namespace
@@ -232,11 +232,11 @@ void niveau::load(std::string path) {
     winEffect = newWinEffect;
     escapeEffect = newEscapeEffect;
     if (backgroundPath) {
-        loadPicture(background, *backgroundPath);
+        loadLevelPicture(background, *backgroundPath);
         backgroundTexture.reset();
     }
     if (foregroundPath)
-        loadPicture(foreground, *foregroundPath);
+        loadLevelPicture(foreground, *foregroundPath);
     blocks.splice(blocks.end(), newBlocks);
     // Last: each square's picture is cut where it stands, now that no square will move in
     // memory again.

@@ -114,10 +114,31 @@ class X11:
             self.lib.XCloseDisplay(display)
 
 
-class Game:
-    """The game started in a fresh run directory: the staged data, a chosen level tree, sav/."""
+class Special:
+    """A file that no copy of a tree can carry: a FIFO, a link (to a device, or to itself), or a
+    sparse file of a given size."""
+    FIFO, LOOP = "fifo", "loop"
 
-    def __init__(self, args, levels=None, progress=None):
+    def __init__(self, kind):
+        self.kind = kind
+
+    def make(self, path):
+        if self.kind == Special.FIFO:
+            os.mkfifo(path)
+        elif self.kind == Special.LOOP:
+            os.symlink(os.path.basename(path), path)
+        elif isinstance(self.kind, int):
+            with open(path, "wb") as f:
+                f.truncate(self.kind)
+        else:
+            os.symlink(self.kind, path)
+
+
+class Game:
+    """The game started in a fresh run directory: the staged data, a chosen level tree, sav/.
+    `special` lists files made in that directory once the tree is copied: (path, Special)."""
+
+    def __init__(self, args, levels=None, progress=None, special=()):
         self.dir = tempfile.mkdtemp(prefix="quarn-e2e-")
         for name in ("img", "font", "postEffect"):
             shutil.copytree(os.path.join(args.run_dir, name), os.path.join(self.dir, name))
@@ -127,6 +148,8 @@ class Game:
         if progress is not None:
             with open(self.progress_path(), "w") as f:
                 f.write(progress)
+        for path, kind in special:
+            kind.make(os.path.join(self.dir, path))
         self.lines = []
         self.proc = subprocess.Popen([args.game], cwd=self.dir, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, text=True)

@@ -19,7 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const int largestBoard = 8192; // pixels each way: the loader refuses larger boards, or cells
 // The loader refuses squares and targets farther than this many pixels off the board.
 const long long farthest = 1000000;
 const std::size_t browserRows = 8;
@@ -219,7 +218,7 @@ private:
             outline.blocks[b].squares.push_back({squareElement, {}});
             const std::string squareName = squarePart(b, s);
             if (!badCell.element &&
-                (width <= 0 || height <= 0 || width > largestBoard || height > largestBoard))
+                (width <= 0 || height <= 0 || width > maxBoardSide || height > maxBoardSide))
                 badCell = {severity::error, file, squareElement, squareName,
                            "the square is " + number(width) + "x" + number(height) +
                                " pixels, the cell size when its block is read"};
@@ -256,10 +255,10 @@ private:
         if (cells.value <= 0)
             boardSizeError(cells.element, cells.text + ": the board needs at least one cell");
         const long long pixels = cellSize.value * cells.value;
-        if (cellSize.value > 0 && cells.value > 0 && pixels > largestBoard)
+        if (cellSize.value > 0 && cells.value > 0 && pixels > maxBoardSide)
             boardSizeError(std::max(cellSize.element, cells.element),
                            "the board is " + number(pixels) + " pixels " + way +
-                               ", more than the game takes (" + number(largestBoard) + ")");
+                               ", more than the game takes (" + number(maxBoardSide) + ")");
     }
 
     void boardSizeError(int element, const std::string& message) {
@@ -327,6 +326,33 @@ private:
     boardNumber casey{10, 0, ""};
 };
 
+// Why the game loads no picture from a file.
+std::string unloadable(fileStatus status) {
+    switch (status) {
+    case fileStatus::read:
+        break;
+    case fileStatus::missing:
+        return "is missing";
+    case fileStatus::unopenable:
+        return "cannot be opened";
+    case fileStatus::notRegular:
+        return "is not a regular file";
+    case fileStatus::tooLarge:
+        return "holds more than the " + number(maxPictureBytes >> 20) + " MB the game reads";
+    case fileStatus::unreadable:
+        return "cannot be read";
+    case fileStatus::notPicture:
+        return "is neither PNG nor JPEG, the only formats the game reads";
+    case fileStatus::tooManyPixels:
+        return "is wider or taller than the " + number(maxBoardSide) + " pixels the game loads";
+    case fileStatus::damaged:
+        return "cannot be read as a picture";
+    case fileStatus::outOfMemory:
+        return "is too large to load with the memory at hand";
+    }
+    return "";
+}
+
 // Missing, unreadable or of another size than `width` x `height`.
 void checkPicture(findings& report, const std::string& path, int element, const std::string& part,
                   const std::string& name, unsigned width, unsigned height, bool exact,
@@ -337,13 +363,10 @@ void checkPicture(findings& report, const std::string& path, int element, const 
         else
             report.warning(element, part, message);
     };
-    if (!fs::is_regular_file(path)) {
-        add(name + " is missing");
-        return;
-    }
     sf::Image image;
-    if (!image.loadFromFile(path)) {
-        add(name + " cannot be read as a picture");
+    const fileStatus loaded = loadPicture(path, image);
+    if (loaded != fileStatus::read) {
+        add(name + " " + unloadable(loaded));
         return;
     }
     const sf::Vector2u size = image.getSize();

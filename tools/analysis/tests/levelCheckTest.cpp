@@ -96,8 +96,8 @@ TEST(CheckLevel, OneFixturePerProblem) {
          {"DIR/level.xml: element 2 (background): error: picture \"background.png\" is missing"}},
         {__LINE__,
          "unreadablePicture",
-         {"DIR/level.xml: element 3 (foreground): error: picture \"foreground.png\" cannot be "
-          "read as a picture"}},
+         {"DIR/level.xml: element 3 (foreground): error: picture \"foreground.png\" is neither "
+          "PNG nor JPEG, the only formats the game reads"}},
         {__LINE__,
          "pictureSize",
          {"DIR/level.xml: element 2 (background): error: picture \"background.png\" is 100x100 "
