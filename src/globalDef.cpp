@@ -1,5 +1,5 @@
 // Window helpers shared by the splash, the browser, the board and the effects; the checked
-// loading of pictures, shared with the tools.
+// reading of files and pictures, shared with the tools.
 #include "globalDef.hpp"
 
 #include <algorithm>
@@ -381,6 +381,41 @@ fileStatus decode(pictureInput& input, sf::Image& picture) {
 }
 
 } // namespace
+
+fileStatus readRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes) {
+    bytes.clear();
+    descriptor file;
+    std::uintmax_t size = 0;
+    const fileStatus opened = openRegular(path, maxBytes, file, size);
+    if (opened != fileStatus::read)
+        return opened;
+    // Read to the end, which may come before or after the size it had: one byte more than that
+    // size shows the end without another read.
+    std::string content;
+    try {
+        std::size_t kept = 0;
+        content.resize(static_cast<std::size_t>(size) + 1);
+        for (;;) {
+            if (kept == content.size())
+                content.resize(std::min(maxBytes + 1, kept + std::max<std::size_t>(kept, 1 << 16)));
+            const ssize_t n = ::read(file.get(), &content[kept], content.size() - kept);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return fileStatus::unreadable;
+            if (n == 0)
+                break;
+            kept += static_cast<std::size_t>(n);
+            if (kept > maxBytes)
+                return fileStatus::tooLarge;
+        }
+        content.resize(kept);
+    } catch (const std::bad_alloc&) {
+        return fileStatus::outOfMemory;
+    }
+    bytes.swap(content);
+    return fileStatus::read;
+}
 
 fileStatus loadPicture(const std::string& path, sf::Image& picture) {
     picture = sf::Image();

@@ -91,6 +91,9 @@ enum class fileStatus {
     outOfMemory,
 };
 
+// Reads the regular file at `path` whole into `bytes` when it holds at most `maxBytes` bytes.
+fileStatus readRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes);
+
 // A PNG or a JPEG picture from the regular file at `path`, decoded by libpng or libjpeg once its
 // signature and header have been checked; `picture` is left empty unless it loads.
 fileStatus loadPicture(const std::string& path, sf::Image& picture);

@@ -1,11 +1,12 @@
 // The record of solved levels, kept in "sav/terminatedLevel.sav" one level path per line.
 #include "sauvegarde.hpp"
 
+#include "globalDef.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -95,18 +96,27 @@ private:
     bool committed = false;
 };
 
+// The entries of a record: its lines, the last one also without its line feed.
+std::list<std::string> linesOf(const std::string& bytes) {
+    std::list<std::string> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
+        lines.push_back(bytes.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
 } // namespace
 
 void init() {
     levelList.clear();
-    std::ifstream file(saveFile);
-    if (!file.is_open()) {
+    std::string bytes;
+    if (readRegularFile(saveFile, maxFileBytes, bytes) != fileStatus::read) {
         throw saveFailed;
     }
-    std::string line;
-    while (std::getline(file, line)) {
-        levelList.push_back(line);
-    }
+    levelList = linesOf(bytes);
 }
 
 bool isTerminated(std::string path) {
@@ -118,6 +128,13 @@ void terminate(std::string path) {
         return;
     }
     levelList.push_back(std::move(path));
+    // A record that cannot be read whole now, a FIFO, a device or one past the bound, is not the
+    // game's to replace: it may hold what the player wants kept.
+    std::string bytes;
+    const fileStatus onDisk = readRegularFile(saveFile, maxFileBytes, bytes);
+    if (onDisk != fileStatus::read && onDisk != fileStatus::missing) {
+        throw saveFailed;
+    }
     std::string content;
     for (const std::string& entry : levelList) {
         content += entry;

@@ -98,8 +98,10 @@ READER = {'error "<" expected', "error end of file", "error we lack a text", 'er
           'error ">" expected', "incorrect close tags", "error: end of tags ",
           "error nesting too deep"}
 
-# Levels the game refuses: the name of the level, its level.xml and the report's message (None:
-# any of the reader's).
+# Levels the game refuses: the name of the level, its level.xml (bytes, None for a directory in
+# its place, or a special file) and the report's message (None: any of the reader's; UNOPENED:
+# the one for a file that cannot be opened as a description).
+UNOPENED = object()
 REFUSED = [
     ("zero", BODY.encode() + b'<plateau sizex="0"/>', "error invalid board size"),
     ("negative", BODY.encode() + b'<plateau casey="-4"/>', "error invalid board size"),
@@ -112,10 +114,23 @@ REFUSED = [
     ("crlf", BODY.replace("\n", "\r\n").encode(), 'error "<" expected'),
     ("many squares", b'<plateau sizex="1" sizey="1"/>' + b"<block><carre/></block>" * 70000,
      "error too many squares"),
+    # No regular file of at most 256 MB: none blocks, none is read through.
+    ("directory", None, UNOPENED),
+    ("fifo", FIFO, UNOPENED),
+    ("device", q.Special("/dev/zero"), UNOPENED),
+    ("sparse", q.Special(8 << 30), UNOPENED),
 ]
 
-# Levels that play. Each: name, level.xml (bytes, or None for a directory in its place),
-# other files, board size, a check of the board's look, and how to end it: solve or leave.
+# Progress files that cannot be read whole: the game goes on without a list, and a win leaves
+# them as they are.
+PROGRESS = [
+    ("fifo progress", FIFO),
+    ("device progress", q.Special("/dev/zero")),
+    ("sparse progress", q.Special(8 << 30)),
+]
+
+# Levels that play. Each: name, level.xml, other files (bytes, a function that makes them or a
+# special file), board size, a check of the board's look, and how to end it: solve or leave.
 PLAYED = [
     ("far square", BODY + '<block><carre x="5000" y="-3000"/></block>', {}, BOARD,
      shows(WHITE, (48, 48), "the movable square"), "solve"),
@@ -125,7 +140,6 @@ PLAYED = [
      shows(WHITE, (48, 48), "the movable square"), "solve"),
     ("nested", "<note>" * 4000 + "</note>" * 4000 + BODY, {}, BOARD,
      shows(WHITE, (48, 48), "the movable square"), "solve"),
-    ("directory", None, {}, (320, 320), shows(BLACK, (160, 160), "the empty board"), "leave"),
     ("missing pictures", '<background src="none.png"/><foreground src="none.png"/>' + BODY, {},
      BOARD, shows(WHITE, (48, 48), "a white square"), "solve"),
     ("corrupt pictures", '<background src="b.png"/><foreground src="f.png"/>' + BODY,
@@ -199,17 +213,50 @@ def open_browser(game):
 
 def refused(args, root, name, description, message):
     levels = os.path.join(root, "refused " + name)
-    _, special = make_levels(levels, "pack", [(name, description, {})])
+    paths, special = make_levels(levels, "pack", [(name, description, {})])
     game = q.Game(args, levels=levels, special=special)
     try:
         browser = open_browser(game)
         q.click(browser, 100, 265)
         assert game.wait_exit(60) == 0, name
+        if message is UNOPENED:
+            message = "error with the filename:%s/level.xml" % paths[0]
         expected = [REPORT + m for m in (READER if message is None else [message])]
         assert len(game.lines) == 1 and game.lines[0] in expected, (name, game.lines)
     finally:
         game.finish()
         shutil.rmtree(levels)
+
+
+def progress_kept(args, root, name, kind):
+    levels = os.path.join(root, name)
+    make_levels(levels, "pack", [("one", BODY, {})])
+    game = q.Game(args, levels=levels, special=[(os.path.join("sav", "terminatedLevel.sav"), kind)])
+    try:
+        before = os.lstat(game.progress_path())
+        browser = open_browser(game)
+        q.click(browser, 100, 265)
+        board = game.wait_window("Quarn", BOARD, timeout=60)
+        q.settle(1)
+        q.drag(board, *SOLVE)
+        game.wait_window("Quarn", BROWSER, other_than=[board], timeout=60)
+        q.settle(0.5)
+        q.key("Escape")
+        assert game.wait_exit(60) == 0, name
+        after = os.lstat(game.progress_path())
+        assert ((after.st_ino, after.st_mode, after.st_size, after.st_mtime_ns)
+                == (before.st_ino, before.st_mode, before.st_size, before.st_mtime_ns)), name
+    finally:
+        game.finish()
+        shutil.rmtree(levels)
+
+
+# The cases that need a game of their own, by name: a refused level ends its game, and a
+# progress file is the game's own.
+ALONE = dict(
+    [(name, functools.partial(refused, name=name, description=description, message=message))
+     for name, description, message in REFUSED]
+    + [(name, functools.partial(progress_kept, name=name, kind=kind)) for name, kind in PROGRESS])
 
 
 def played(args, root, between):
@@ -264,12 +311,11 @@ def test(args):
     try:
         case = os.environ.get(CASE)
         if case is not None:
-            name, description, message = next(r for r in REFUSED if r[0] == case)
-            refused(args, root, name, description, message)
+            ALONE[case](args, root)
             return
-        # A refused level ends the game, so each needs a run of its own with its three seconds
-        # of splash: a few at a time run beside the played levels, each on its own display.
-        waiting = [name for name, _, _ in REFUSED]
+        # Each game of its own has its three seconds of splash: a few at a time run beside the
+        # played levels, each on its own display.
+        waiting = list(ALONE)
         running, failed = [], []
         command = ["python3", os.path.join(args.source_dir, "tests", "withXvfb.py"), "python3",
                    os.path.abspath(__file__), "--game", args.game, "--run-dir", args.run_dir,

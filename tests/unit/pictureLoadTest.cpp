@@ -281,4 +281,36 @@ TEST_F(PictureLoad, OnlyRegularFilesAreRead) {
     }
 }
 
+TEST_F(PictureLoad, RegularFilesAreReadWholeUpToTheirBound) {
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
+    fs::create_directory("directory");
+    fs::create_symlink("/dev/zero", "zero");
+    writeFile("ten", "0123456789");
+    writeFile("empty", "");
+    writeFile("sparse", "");
+    fs::resize_file("sparse", std::uintmax_t(8) << 30);
+    struct row {
+        int line;
+        std::string path;
+        std::size_t bound;
+        fileStatus expected;
+        std::string bytes;
+    } rows[] = {
+        {__LINE__, "ten", 10, fileStatus::read, "0123456789"},
+        {__LINE__, "ten", 9, fileStatus::tooLarge, ""},
+        {__LINE__, "empty", 0, fileStatus::read, ""},
+        {__LINE__, "sparse", std::size_t(256) << 20, fileStatus::tooLarge, ""},
+        {__LINE__, "fifo", 100, fileStatus::notRegular, ""},
+        {__LINE__, "directory", 100, fileStatus::notRegular, ""},
+        {__LINE__, "zero", 100, fileStatus::notRegular, ""},
+        {__LINE__, "missing", 100, fileStatus::missing, ""},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        std::string bytes = "left over";
+        EXPECT_EQ(readRegularFile(r.path, r.bound, bytes), r.expected);
+        EXPECT_EQ(bytes, r.bytes);
+    }
+}
+
 } // namespace

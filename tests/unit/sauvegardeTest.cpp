@@ -250,6 +250,53 @@ TEST_F(Sauvegarde, FailedRecordChangesNothingOnDisk) {
     }
 }
 
+// A record that cannot be read whole is no list, and a win leaves it in place: it is not the
+// game's to replace, and the player may want it kept. None of these waits for a writer or reads
+// for ever.
+TEST_F(Sauvegarde, RecordThatCannotBeReadWholeIsNoListAndStays) {
+    struct row {
+        int line;
+        std::function<void()> make;
+    } rows[] = {
+        {__LINE__, [] { ASSERT_EQ(mkfifo(saveFile.c_str(), 0600), 0); }},
+        {__LINE__, [] { std::filesystem::create_symlink("/dev/zero", saveFile); }},
+        {__LINE__, [] { std::filesystem::create_symlink("terminatedLevel.sav", saveFile); }},
+        {__LINE__,
+         [] {
+             writeFile(saveFile, "level/pack1/a\n");
+             std::filesystem::resize_file(saveFile, sauvegarde::maxFileBytes + 1);
+         }},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        std::filesystem::remove_all("sav");
+        std::filesystem::create_directory("sav");
+        r.make();
+        struct stat before {};
+        ASSERT_EQ(lstat(saveFile.c_str(), &before), 0);
+        sauvegarde::levelList = {"level/pack1/old"};
+
+        EXPECT_EQ(thrown([] { sauvegarde::init(); }), message);
+        EXPECT_TRUE(sauvegarde::levelList.empty());
+        EXPECT_EQ(thrown([] { sauvegarde::terminate("level/pack1/b"); }), message);
+        EXPECT_EQ(listed(), std::vector<std::string>{"level/pack1/b"});
+
+        struct stat after {};
+        ASSERT_EQ(lstat(saveFile.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    }
+}
+
+TEST_F(Sauvegarde, RecordAtItsBoundIsReadWhole) {
+    saved(std::string(sauvegarde::maxFileBytes - 1, 'a') + "\n");
+    sauvegarde::init();
+    ASSERT_EQ(sauvegarde::levelList.size(), 1u);
+    EXPECT_EQ(sauvegarde::levelList.front().size(), sauvegarde::maxFileBytes - 1);
+}
+
 // Lowers the largest file the process may write, so that the record breaks off part way.
 void limitFileSize(rlim_t bytes) {
     rlimit noCore{0, 0};
