@@ -1,5 +1,5 @@
 // Window helpers shared by the splash, the browser, the board and the effects; the checked
-// reading of files and pictures, shared with the tools.
+// reading of files and pictures and the replacing of files, shared with the tools.
 #include "globalDef.hpp"
 
 #include <algorithm>
@@ -100,6 +100,12 @@ public:
         if (fd >= 0)
             ::close(fd);
         fd = other;
+    }
+    // Closes it now, for a caller that must know whether closing failed.
+    bool close() {
+        const int closing = fd;
+        fd = -1;
+        return ::close(closing) == 0;
     }
 
 private:
@@ -434,4 +440,59 @@ fileStatus decodePicture(const void* bytes, std::size_t size, sf::Image& picture
         return fileStatus::tooLarge;
     pictureInput input(bytes, size);
     return decode(input, picture);
+}
+
+namespace {
+
+// mkstemp makes a file private to its owner; a replaced file is readable by everyone, as far as
+// the umask allows. Reading the umask means setting it: the game and the tools run one thread,
+// so putting it straight back is safe.
+mode_t regularMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0644 & ~mask;
+}
+
+// Makes a rename in the directory durable. Past the rename the new file is in place whatever
+// happens here, and a lost rename would leave the whole old file, so a failure is no reason to
+// report the file as not replaced.
+void syncDirectoryOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? "."
+                                  : slash == 0               ? "/"
+                                                             : path.substr(0, slash);
+    descriptor dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0)
+        ::fsync(dir.get());
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+bool replaceFile(const std::string& path, const std::string& bytes) {
+    std::string name = path + ".XXXXXX";
+    descriptor file(::mkostemp(name.data(), O_CLOEXEC));
+    if (file.get() < 0)
+        return false;
+    const bool placed = writeAll(file.get(), bytes) && ::fchmod(file.get(), regularMode()) == 0 &&
+                        ::fsync(file.get()) == 0 && file.close() &&
+                        std::rename(name.c_str(), path.c_str()) == 0;
+    if (!placed) {
+        ::unlink(name.c_str());
+        return false;
+    }
+    syncDirectoryOf(path);
+    return true;
 }

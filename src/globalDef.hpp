@@ -99,3 +99,8 @@ fileStatus readRegularFile(const std::string& path, std::size_t maxBytes, std::s
 fileStatus loadPicture(const std::string& path, sf::Image& picture);
 // The same for a picture held in memory.
 fileStatus decodePicture(const void* bytes, std::size_t size, sf::Image& picture);
+
+// Writes `bytes` to a new file beside `path`, then renames it over `path`: a crash or a full
+// disk at any moment leaves the old file or the new one whole, and a link at `path` is
+// replaced, never followed. False when the new file could not be put in place.
+bool replaceFile(const std::string& path, const std::string& bytes);

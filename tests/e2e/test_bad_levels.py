@@ -251,12 +251,47 @@ def progress_kept(args, root, name, kind):
         shutil.rmtree(levels)
 
 
+def two_copies(args, root, name):
+    """Two copies of the game in one player's directory, each started before the other's win:
+    both wins are recorded."""
+    levels = os.path.join(root, name)
+    paths, _ = make_levels(levels, "pack", [("one", BODY, {}), ("two", BODY, {})])
+    first = q.Game(args, levels=levels)
+    second = None
+    try:
+        browsers = [open_browser(first)]
+        second = q.Game(args, beside=first)
+        browsers.append(second.wait_window("Quarn", BROWSER, other_than=browsers, timeout=60))
+        q.settle(1.5)
+        # The second copy wins first, then the first copy, whose list was read before that win.
+        for game, copy, row in ((second, 1, 1), (first, 0, 0)):
+            q.focus(browsers[copy])
+            q.click(browsers[copy], 100, 265 + 30 * row)
+            board = game.wait_window("Quarn", BOARD, timeout=60)
+            q.settle(1)
+            q.drag(board, *SOLVE)
+            browsers[copy] = game.wait_window("Quarn", BROWSER, timeout=60,
+                                              other_than=[board, browsers[1 - copy]])
+            q.settle(1)
+        for game, browser in ((first, browsers[0]), (second, browsers[1])):
+            q.X11().close_window(browser)
+            assert game.wait_exit(60) == 0, name
+        assert sorted(first.progress().decode().split("\n")) == ["", paths[0], paths[1]], \
+            first.progress()
+    finally:
+        if second is not None:
+            second.finish()
+        first.finish()
+        shutil.rmtree(levels)
+
+
 # The cases that need a game of their own, by name: a refused level ends its game, and a
-# progress file is the game's own.
+# progress file belongs to the game, or to two copies of it.
 ALONE = dict(
     [(name, functools.partial(refused, name=name, description=description, message=message))
      for name, description, message in REFUSED]
-    + [(name, functools.partial(progress_kept, name=name, kind=kind)) for name, kind in PROGRESS])
+    + [(name, functools.partial(progress_kept, name=name, kind=kind)) for name, kind in PROGRESS]
+    + [("two copies", functools.partial(two_copies, name="two copies"))])
 
 
 def played(args, root, between):

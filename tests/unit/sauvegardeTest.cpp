@@ -3,13 +3,16 @@
 
 #include "sauvegardeScratch.hpp"
 
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -31,10 +34,13 @@ template <class Action> std::string thrown(Action action) {
     return "<nothing thrown>";
 }
 
+// What sav/ holds beside the lock that copies of the game take to record a win.
 std::vector<std::string> savEntries() {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator("sav")) {
-        names.push_back(entry.path().filename().string());
+        if (entry.path() != recordLock) {
+            names.push_back(entry.path().filename().string());
+        }
     }
     return names;
 }
@@ -295,6 +301,56 @@ TEST_F(Sauvegarde, RecordAtItsBoundIsReadWhole) {
     sauvegarde::init();
     ASSERT_EQ(sauvegarde::levelList.size(), 1u);
     EXPECT_EQ(sauvegarde::levelList.front().size(), sauvegarde::maxFileBytes - 1);
+}
+
+// Another copy of the game records wins in the same file between this copy's reading and its
+// win: the win is added to what is there now, and nothing the other wrote is lost.
+TEST_F(Sauvegarde, RecordAddsToWhatAnotherCopyWrote) {
+    struct row {
+        int line;
+        std::string other; // the file as the other copy left it
+        std::string solved;
+        std::string record;
+    } rows[] = {
+        {__LINE__, "level/pack1/a\nlevel/pack1/x\n", "level/pack1/b",
+         "level/pack1/a\nlevel/pack1/x\nlevel/pack1/b\n"},
+        // The other removed the file: the player started afresh.
+        {__LINE__, "", "level/pack1/b", "level/pack1/b\n"},
+        // The other recorded this very level: the file stays as the other wrote it.
+        {__LINE__, "level/pack1/a\nlevel/pack1/b", "level/pack1/b", "level/pack1/a\nlevel/pack1/b"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        saved("level/pack1/a\n");
+        sauvegarde::init();
+        if (r.other.empty())
+            std::filesystem::remove(saveFile);
+        else
+            writeFile(saveFile, r.other);
+        sauvegarde::terminate(r.solved);
+        EXPECT_EQ(readFile(saveFile), r.record);
+        // The list is the record as it stands, as the next reading will find it.
+        std::vector<std::string> expected = listed();
+        sauvegarde::init();
+        EXPECT_EQ(listed(), expected);
+        EXPECT_TRUE(sauvegarde::isTerminated(r.solved));
+    }
+}
+
+// While another copy holds the record's lock, a win waits for it before reading the record.
+TEST_F(Sauvegarde, RecordWaitsForTheOtherCopysLock) {
+    saved("level/pack1/a\n");
+    sauvegarde::init();
+    const int other = open(recordLock.c_str(), O_RDONLY | O_CREAT, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX), 0);
+    std::thread winner([] { sauvegarde::terminate("level/pack1/b"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // What the other copy writes while it holds the lock is there when the win reads.
+    writeFile(saveFile, "level/pack1/a\nlevel/pack1/x\n");
+    close(other);
+    winner.join();
+    EXPECT_EQ(readFile(saveFile), "level/pack1/a\nlevel/pack1/x\nlevel/pack1/b\n");
 }
 
 // Lowers the largest file the process may write, so that the record breaks off part way.
