@@ -26,8 +26,8 @@ bool opensAsDirectory(const std::string& path) {
 }
 
 // Calls take(path, name) for every readable directory of the listing at dir (written with its
-// trailing slash) whose name passes the entry rule, in listing order. A listing that cannot be
-// opened offers nothing.
+// trailing slash) whose name passes the entry rule and can be recorded, in listing order. A
+// listing that cannot be opened offers nothing.
 template <class Take> void forEachSubdirectory(const std::string& dir, Take take) {
     directory listing = openDirectory(dir);
     if (!listing) {
@@ -36,7 +36,7 @@ template <class Take> void forEachSubdirectory(const std::string& dir, Take take
     while (const dirent* entry = readdir(listing.get())) {
         std::string name = entry->d_name;
         std::string sub = dir + name;
-        if (isGoodDirectory(name) && opensAsDirectory(sub)) {
+        if (isGoodDirectory(name) && isRecordableName(name) && opensAsDirectory(sub)) {
             take(std::move(sub), std::move(name));
         }
     }
@@ -67,6 +67,10 @@ levelFolder::levelFolder() {
 
 bool isGoodDirectory(std::string name) {
     return name.find('.') == std::string::npos;
+}
+
+bool isRecordableName(const std::string& name) {
+    return name.find_first_of("\n\r") == std::string::npos;
 }
 
 // std::string compares through char_traits<char>, which orders bytes as unsigned values.

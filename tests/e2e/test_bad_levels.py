@@ -285,13 +285,42 @@ def two_copies(args, root, name):
         shutil.rmtree(levels)
 
 
+def line_feed_name(args, root, name):
+    """A level whose name holds a line feed is left out of the browser: its win would be
+    recorded as two lines, the first of them another level's."""
+    levels = os.path.join(root, name)
+    paths, _ = make_levels(levels, "pack", [("one", BODY, {})])
+    hidden = os.path.join(levels, "pack", "1 one\nsolved too")
+    os.mkdir(hidden)
+    with open(os.path.join(hidden, "level.xml"), "w") as f:
+        f.write(BODY)
+    game = q.Game(args, levels=levels)
+    try:
+        browser = open_browser(game)
+        shot = q.Picture(browser)
+        assert shot.lit(35, 252, 320, 280) > 20, "the first level is listed"
+        assert shot.lit(0, 282, 320, 480) == 0, "nothing is listed below it"
+        q.click(browser, 100, 265)
+        board = game.wait_window("Quarn", BOARD, timeout=60)
+        q.settle(1)
+        q.drag(board, *SOLVE)
+        browser = game.wait_window("Quarn", BROWSER, other_than=[board], timeout=60)
+        q.X11().close_window(browser)
+        assert game.wait_exit(60) == 0, name
+        assert game.progress().decode() == paths[0] + "\n", game.progress()
+    finally:
+        game.finish()
+        shutil.rmtree(levels)
+
+
 # The cases that need a game of their own, by name: a refused level ends its game, and a
 # progress file belongs to the game, or to two copies of it.
 ALONE = dict(
     [(name, functools.partial(refused, name=name, description=description, message=message))
      for name, description, message in REFUSED]
     + [(name, functools.partial(progress_kept, name=name, kind=kind)) for name, kind in PROGRESS]
-    + [("two copies", functools.partial(two_copies, name="two copies"))])
+    + [("two copies", functools.partial(two_copies, name="two copies")),
+       ("line-feed name", functools.partial(line_feed_name, name="line-feed name"))])
 
 
 def played(args, root, between):

@@ -471,8 +471,16 @@ std::string baseName(const std::string& dir) {
     return p.filename().string();
 }
 
-// The catalogue's entries of a directory, in its order; the directories it skips for the dot
-// in their name are warned about.
+// A name as one line of the report: line breaks written as \n and \r.
+std::string shownName(const std::string& name) {
+    std::string shown;
+    for (char c : name)
+        shown += c == '\n' ? "\\n" : c == '\r' ? "\\r" : std::string(1, c);
+    return shown;
+}
+
+// The catalogue's entries of a directory, in its order; the directories it skips for their
+// names are told of.
 std::vector<std::string> catalogueEntries(const std::string& dir, std::vector<finding>& out,
                                           const char* what) {
     std::vector<std::string> names;
@@ -483,12 +491,24 @@ std::vector<std::string> catalogueEntries(const std::string& dir, std::vector<fi
         out.push_back({severity::error, dir, 0, "", "cannot be listed: " + failure.message()});
     std::sort(names.begin(), names.end());
     std::vector<std::string> taken;
-    for (const std::string& name : names)
-        if (isGoodDirectory(name))
+    for (const std::string& name : names) {
+        if (isGoodDirectory(name) && isRecordableName(name)) {
             taken.push_back(name);
-        else if (fs::is_directory(dir + "/" + name))
-            out.push_back({severity::warning, dir + "/" + name, 0, "",
+            continue;
+        }
+        // The directories among the entries skipped are told of.
+        const std::string path = dir + "/" + name;
+        std::error_code unknown;
+        if (!fs::is_directory(path, unknown))
+            continue;
+        if (!isGoodDirectory(name))
+            out.push_back({severity::warning, shownName(path), 0, "",
                            std::string("the name holds a dot: the catalogue skips this ") + what});
+        else
+            out.push_back({severity::error, shownName(path), 0, "",
+                           std::string("the name holds a line break: the catalogue skips this ") +
+                               what + ", whose wins the progress file could not record"});
+    }
     return taken;
 }
 

@@ -1,6 +1,7 @@
 // The level check: one fixture level per problem, and a level folder with pack problems.
 #include "levelCheck.hpp"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -159,6 +160,29 @@ TEST(CheckLevelFolder, PacksAsTheCatalogueAndTheBrowserSeeThem) {
     // A pack on its own.
     EXPECT_EQ(lines(checkDirectory(dir + "/small"), dir),
               std::vector<std::string>(expected.begin() + 3, expected.end()));
+}
+
+// Names git cannot hold well, made at test time: a line break in a name would split the
+// level's line in the progress file, so the catalogue skips it and the check says so.
+TEST(CheckLevelFolder, NamesWithLineBreaksAreSkipped) {
+    char pattern[] = "/tmp/quarnCheckXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    const std::string good = fixtures + "/levels/good";
+    std::filesystem::create_directories(dir + "/level/pack");
+    std::filesystem::copy(good, dir + "/level/pack/one");
+    std::filesystem::copy(good, dir + "/level/pack/one\ntwo");
+    std::filesystem::create_directory(dir + "/level/three\r");
+    std::filesystem::copy(good, dir + "/level/three\r/one");
+    std::filesystem::copy(fixtures + "/folder/level/crowded/cover.png",
+                          dir + "/level/pack/cover.png");
+    EXPECT_EQ(lines(checkDirectory(dir + "/level"), dir),
+              (std::vector<std::string>{
+                  "DIR/level/three\\r: error: the name holds a line break: the catalogue skips "
+                  "this pack, whose wins the progress file could not record",
+                  "DIR/level/pack/one\\ntwo: error: the name holds a line break: the "
+                  "catalogue skips this level, whose wins the progress file could not record"}));
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
