@@ -313,6 +313,34 @@ def line_feed_name(args, root, name):
         shutil.rmtree(levels)
 
 
+def huge_window(args, root, name):
+    """The board stretched by the player past the largest texture (16384 pixels here): its win
+    effect cannot capture the window and plays nothing, and the win is recorded."""
+    levels = os.path.join(root, name)
+    description = ('<plateau sizex="32" sizey="32" casex="6" casey="4"/>'
+                   '<winEffect predefined="cursorWave"/>'
+                   '<block><carre x="1" y="0"><possibleEndPosition x="3" y="0"/></carre></block>')
+    paths, _ = make_levels(levels, "pack", [("tall", description, {})])
+    game = q.Game(args, levels=levels)
+    try:
+        browser = open_browser(game)
+        q.click(browser, 100, 265)
+        board = game.wait_window("Quarn", BOARD, timeout=60)
+        q.xdotool("windowmove", board, 0, 0)
+        q.xdotool("windowsize", board, BOARD[0], 17000)
+        game.wait_window("Quarn", (BOARD[0], 17000), timeout=30)
+        q.settle(1)
+        # The square's row 0 lies in the window's top 4250 pixels.
+        q.drag(board, (48, 500), (112, 500))
+        browser = game.wait_window("Quarn", BROWSER, other_than=[board], timeout=60)
+        q.X11().close_window(browser)
+        assert game.wait_exit(60) == 0, name
+        assert game.progress().decode() == paths[0] + "\n", game.progress()
+    finally:
+        game.finish()
+        shutil.rmtree(levels)
+
+
 # The cases that need a game of their own, by name: a refused level ends its game, and a
 # progress file belongs to the game, or to two copies of it.
 ALONE = dict(
@@ -320,7 +348,8 @@ ALONE = dict(
      for name, description, message in REFUSED]
     + [(name, functools.partial(progress_kept, name=name, kind=kind)) for name, kind in PROGRESS]
     + [("two copies", functools.partial(two_copies, name="two copies")),
-       ("line-feed name", functools.partial(line_feed_name, name="line-feed name"))])
+       ("line-feed name", functools.partial(line_feed_name, name="line-feed name")),
+       ("huge window", functools.partial(huge_window, name="huge window"))])
 
 
 def played(args, root, between):
