@@ -144,11 +144,12 @@ void checkLevel(int sizex, int sizey, int casex, int casey, std::list<block>& bl
 
 // A picture's name comes from the level file, so it decides what file the game opens: it must
 // lead to a file in the tree of packs that holds the level, two directories above the level
-// (level/ for the game). Judged on the text alone: absolute, holding a NUL (the file system
-// would see only what comes before it) or climbing out of the tree at any point, it names no
-// picture. Links are not followed: installed packs are links out of level/.
+// (level/ for the game). The name follows the level's directory and a "/", so one that begins
+// with "/" still names a file in the level. Judged on the text alone: holding a NUL (the file
+// system would see only what comes before it) or climbing out of the tree at any point, it
+// names no picture. Links are not followed: installed packs are links out of level/.
 bool insideLevelTree(const std::string& src) {
-    if (src.empty() || src.front() == '/' || src.find('\0') != std::string::npos)
+    if (src.empty() || src.find('\0') != std::string::npos)
         return false;
     int depth = 2;
     std::size_t start = 0;
