@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <iostream>
 #include <unistd.h>
 
@@ -129,7 +130,8 @@ std::string checkHelp() {
            "  - a directory whose name holds a dot (the catalogue skips it); a pack without\n"
            "    level\n"
            "\n"
-           "Exit status: 0 without error, 1 with an error, 2 on a usage mistake.\n";
+           "Exit status: 0 without error, 1 with an error, 2 on a usage mistake or a\n"
+           "directory that cannot be checked.\n";
 }
 
 std::string solveHelp() {
@@ -170,13 +172,24 @@ int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
     std::size_t errors = 0;
     std::size_t warnings = 0;
-    for (const std::string& dir : args)
-        for (const finding& f : checkDirectory(dir)) {
+    bool unchecked = false;
+    for (const std::string& dir : args) {
+        std::vector<finding> found;
+        try {
+            found = checkDirectory(dir);
+        } catch (const std::exception& e) {
+            // What the check cannot tell of as a finding: memory, say, or a file system gone.
+            err << dir << ": cannot be checked: " << e.what() << "\n";
+            unchecked = true;
+            continue;
+        }
+        for (const finding& f : found) {
             out << describe(f) << "\n";
             ++(f.level == severity::error ? errors : warnings);
         }
+    }
     out << counted(errors, "error") << ", " << counted(warnings, "warning") << "\n";
-    return errors > 0 ? 1 : 0;
+    return unchecked ? 2 : errors > 0 ? 1 : 0;
 }
 
 int runSolve(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

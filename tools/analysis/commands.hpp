@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-// Exit status: 0 without error (warnings allowed), 1 with an error, 2 on a usage mistake.
+// Exit status: 0 without error (warnings allowed), 1 with an error, 2 on a usage mistake or a
+// directory that cannot be checked (a line on `err` says why).
 int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // Exit status: 0 solved, 1 no solution, 2 a level that cannot be read or searched or a usage

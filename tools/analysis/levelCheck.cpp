@@ -464,8 +464,30 @@ void checkBoard(niveau& lvl, const levelOutline& outline, findings& report) {
         report.error(0, "", "the level is solved before any move: the first release wins");
 }
 
+// The file system's answers for paths a pack may make anything of, a loop of links or a name
+// too long included: such a path is no directory and holds no level file.
+bool isDirectory(const fs::path& path) {
+    std::error_code unknown;
+    return fs::is_directory(path, unknown);
+}
+
+bool holdsLevelFile(const fs::path& dir) {
+    std::error_code unknown;
+    return fs::is_regular_file(dir / "level.xml", unknown);
+}
+
+// The names of a directory's entries; a failure at any point of the listing goes to `failure`.
+std::vector<std::string> entryNames(const fs::path& dir, std::error_code& failure) {
+    std::vector<std::string> names;
+    for (fs::directory_iterator entry(dir, failure), end; !failure && entry != end;
+         entry.increment(failure))
+        names.push_back(entry->path().filename().string());
+    return names;
+}
+
 std::string baseName(const std::string& dir) {
-    fs::path p = fs::absolute(dir).lexically_normal();
+    std::error_code unknown;
+    fs::path p = fs::absolute(dir, unknown).lexically_normal();
     if (!p.has_filename())
         p = p.parent_path();
     return p.filename().string();
@@ -483,10 +505,8 @@ std::string shownName(const std::string& name) {
 // names are told of.
 std::vector<std::string> catalogueEntries(const std::string& dir, std::vector<finding>& out,
                                           const char* what) {
-    std::vector<std::string> names;
     std::error_code failure;
-    for (const fs::directory_entry& e : fs::directory_iterator(dir, failure))
-        names.push_back(e.path().filename().string());
+    std::vector<std::string> names = entryNames(dir, failure);
     if (failure)
         out.push_back({severity::error, dir, 0, "", "cannot be listed: " + failure.message()});
     std::sort(names.begin(), names.end());
@@ -498,8 +518,7 @@ std::vector<std::string> catalogueEntries(const std::string& dir, std::vector<fi
         }
         // The directories among the entries skipped are told of.
         const std::string path = dir + "/" + name;
-        std::error_code unknown;
-        if (!fs::is_directory(path, unknown))
+        if (!isDirectory(path))
             continue;
         if (!isGoodDirectory(name))
             out.push_back({severity::warning, shownName(path), 0, "",
@@ -516,7 +535,7 @@ void checkEntries(const std::string& dir, const std::vector<std::string>& names,
                   std::vector<finding> (*check)(const std::string&), std::vector<finding>& out) {
     for (const std::string& name : names) {
         const std::string path = dir + "/" + name;
-        if (!fs::is_directory(path)) {
+        if (!isDirectory(path)) {
             out.push_back(
                 {severity::error, path, 0, "",
                  std::string("not a directory, yet the catalogue lists it as a ") + what});
@@ -525,10 +544,6 @@ void checkEntries(const std::string& dir, const std::vector<std::string>& names,
         const std::vector<finding> found = check(path);
         out.insert(out.end(), found.begin(), found.end());
     }
-}
-
-bool holdsLevelFile(const fs::path& dir) {
-    return fs::is_regular_file(dir / "level.xml");
 }
 
 } // namespace
@@ -652,10 +667,10 @@ std::vector<finding> checkDirectory(const std::string& given) {
     bool anyDirectory = false;
     bool anyLevel = false;
     std::error_code failure;
-    for (const fs::directory_entry& e : fs::directory_iterator(path, failure))
-        if (e.is_directory()) {
+    for (const std::string& name : entryNames(path, failure))
+        if (isDirectory(path / name)) {
             anyDirectory = true;
-            anyLevel = anyLevel || holdsLevelFile(e.path());
+            anyLevel = anyLevel || holdsLevelFile(path / name);
         }
     if (!anyDirectory)
         return checkLevel(dir);
