@@ -11,6 +11,9 @@
 #include <chrono>
 #include <exception>
 #include <iostream>
+#include <limits>
+#include <new>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -81,9 +84,43 @@ bool parseCount(const std::string& text, std::size_t& value) {
     return value > 0;
 }
 
-// The first line of a help text, for a usage mistake.
+// A count of bytes, with K, M or G for a power of 1024.
+bool parseBytes(std::string text, std::size_t& value) {
+    int shift = 0;
+    if (!text.empty() && (text.back() == 'K' || text.back() == 'M' || text.back() == 'G')) {
+        shift = text.back() == 'K' ? 10 : text.back() == 'M' ? 20 : 30;
+        text.pop_back();
+    }
+    return parseCount(text, value) && value <= (std::numeric_limits<std::size_t>::max() >> shift) &&
+           (value <<= shift, true);
+}
+
+// What the process may map at most: its address-space limit, when it has one.
+std::size_t addressSpace() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::numeric_limits<std::size_t>::max();
+    return static_cast<std::size_t>(limit.rlim_cur);
+}
+
+// A quarter of the machine's memory.
+std::size_t defaultSearchMemory() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return std::numeric_limits<std::size_t>::max();
+    return static_cast<std::size_t>(pages) / 4 * static_cast<std::size_t>(pageSize);
+}
+
+// Bytes as the limit was likely given.
+std::string memoryText(std::size_t bytes) {
+    return bytes >= std::size_t(1) << 20 ? std::to_string(bytes >> 20) + " MB"
+                                         : std::to_string(bytes >> 10) + " KB";
+}
+
+// The first paragraph of a help text, for a usage mistake.
 std::string usage(const std::string& help) {
-    return help.substr(0, help.find('\n') + 1);
+    return help.substr(0, help.find("\n\n") + 1);
 }
 
 } // namespace
@@ -136,6 +173,7 @@ std::string checkHelp() {
 
 std::string solveHelp() {
     return "usage: solve DIR [--metric steps|drags] [--classic] [--max-states N]\n"
+           "                 [--max-memory B]\n"
            "\n"
            "Searches breadth-first, over positions where every block stands on whole cells,\n"
            "for the fewest moves to a position where every square with targets stands on one\n"
@@ -149,6 +187,9 @@ std::string solveHelp() {
            "  --classic        no pushing: a block moves only into cells that no block it\n"
            "                   collides with holds\n"
            "  --max-states N   give up after N positions (default 10000000)\n"
+           "  --max-memory B   give up before the search holds more than B bytes (K, M or G\n"
+           "                   for a power of 1024; default a quarter of the machine's\n"
+           "                   memory), never more than the address-space limit (ulimit -v)\n"
            "\n"
            "Prints the minimum, the positions reached (blocks alike in shape, direction,\n"
            "solidity and targets are not told apart) and the moves, each naming the block by\n"
@@ -157,7 +198,7 @@ std::string solveHelp() {
            "later blocks of its solidity, which the game cannot pick up, is held all the same.\n"
            "\n"
            "Exit status: 0 solved, 1 no solution, 2 a level that cannot be read or searched\n"
-           "or a usage mistake, 3 the limit reached first.\n";
+           "or a usage mistake, 3 a limit reached first (a failed allocation included).\n";
 }
 
 int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -194,6 +235,7 @@ int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
 
 int runSolve(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     searchOptions options;
+    std::size_t memory = defaultSearchMemory();
     std::string dir;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -207,6 +249,8 @@ int runSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
                    (args[i + 1] == "steps" || args[i + 1] == "drags")) {
             options.metric = args[++i] == "steps" ? stepMetric::steps : stepMetric::drags;
         } else if (a == "--max-states" && hasValue && parseCount(args[i + 1], options.maxStates)) {
+            ++i;
+        } else if (a == "--max-memory" && hasValue && parseBytes(args[i + 1], memory)) {
             ++i;
         } else if (a.rfind("-", 0) != 0 && dir.empty()) {
             dir = a;
@@ -234,17 +278,30 @@ int runSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
             err << dir << ": note: block " << i + 1
                 << " can leave the board; the search keeps it on\n";
 
+    // More than the process may map would end in a failed allocation, which stops the search
+    // at its limit all the same.
+    options.maxMemory = std::min(memory, addressSpace());
     const bool terminal = &err == &std::cerr && isatty(STDERR_FILENO);
     const auto started = std::chrono::steady_clock::now();
     bool shown = false;
-    if (terminal)
-        options.onDepth = [&](int depth, std::size_t positions) {
-            if (std::chrono::steady_clock::now() - started < std::chrono::milliseconds(500))
-                return;
-            err << "\rdepth " << depth << ", " << positions << " positions" << std::flush;
-            shown = true;
-        };
-    const searchResult result = search(board, options);
+    searchResult reached; // as far as the search had got when it began its last depth
+    options.onDepth = [&](int depth, std::size_t positions) {
+        reached.depth = depth;
+        reached.positions = positions;
+        if (!terminal ||
+            std::chrono::steady_clock::now() - started < std::chrono::milliseconds(500))
+            return;
+        err << "\rdepth " << depth << ", " << positions << " positions" << std::flush;
+        shown = true;
+    };
+    searchResult result;
+    try {
+        result = search(board, options);
+    } catch (const std::bad_alloc&) {
+        // An allocation the search does not stop at itself, outside its growing tables.
+        result = reached;
+        result.end = searchEnd::memoryLimit;
+    }
     if (shown)
         err << "\r\033[K" << std::flush;
 
@@ -257,6 +314,13 @@ int runSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
     case searchEnd::stateLimit:
         out << dir << ": search stopped at the limit of " << result.positions
             << " positions (--max-states): no solution of "
+            << counted(result.depth, options.metric == stepMetric::steps ? "step" : "drag")
+            << " or fewer\n";
+        return 3;
+    case searchEnd::memoryLimit:
+        out << dir << ": search stopped at the memory limit of " << memoryText(options.maxMemory)
+            << " (--max-memory) after " << counted(result.positions, "position")
+            << ": no solution of "
             << counted(result.depth, options.metric == stepMetric::steps ? "step" : "drag")
             << " or fewer\n";
         return 3;
