@@ -1,8 +1,6 @@
 // The level browser: the visit's loop, its window-free frame logic and its drawing.
 #include "explorer.hpp"
 
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 int lowerInt(float x) {
@@ -209,10 +207,10 @@ void explorerLogic::fadeSnapshot() {
 
 namespace {
 
-// SFML reports every missing file on the error stream; a missing picture is no error here.
+// A picture that cannot be loaded is no error here: the browser draws without it.
 bool loadIfPresent(sf::Texture& texture, const std::string& file) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error) || !texture.loadFromFile(file))
+    sf::Image picture;
+    if (loadPicture(file, picture) != fileStatus::read || !texture.loadFromImage(picture))
         return false;
     // Pictures were smoothed by default in the library this game grew up on.
     texture.setSmooth(true);

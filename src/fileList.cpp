@@ -1,6 +1,7 @@
 // The catalogue: packs found as directories under level/, and their levels.
 #include "fileList.hpp"
 
+#include "globalDef.hpp"
 #include "sauvegarde.hpp"
 
 #include <dirent.h>
@@ -25,8 +26,8 @@ bool opensAsDirectory(const std::string& path) {
 }
 
 // Calls take(path, name) for every readable directory of the listing at dir (written with its
-// trailing slash) whose name passes the entry rule, in listing order. A listing that cannot be
-// opened offers nothing.
+// trailing slash) whose name passes the entry rule and can be recorded, in listing order. A
+// listing that cannot be opened offers nothing.
 template <class Take> void forEachSubdirectory(const std::string& dir, Take take) {
     directory listing = openDirectory(dir);
     if (!listing) {
@@ -35,7 +36,7 @@ template <class Take> void forEachSubdirectory(const std::string& dir, Take take
     while (const dirent* entry = readdir(listing.get())) {
         std::string name = entry->d_name;
         std::string sub = dir + name;
-        if (isGoodDirectory(name) && opensAsDirectory(sub)) {
+        if (isGoodDirectory(name) && isRecordableName(name) && opensAsDirectory(sub)) {
             take(std::move(sub), std::move(name));
         }
     }
@@ -48,7 +49,7 @@ level::level(std::string path, std::string name)
       terminated(sauvegarde::isTerminated(this->path)) {}
 
 pack::pack(std::string path, std::string name) : name(std::move(name)) {
-    if (!cover.loadFromFile(path + "/cover.png")) {
+    if (loadPicture(path + "/cover.png", cover) != fileStatus::read) {
         cover.create(200, 200, sf::Color::White);
     }
     forEachSubdirectory(path + "/", [this](std::string levelPath, std::string levelName) {
@@ -66,6 +67,10 @@ levelFolder::levelFolder() {
 
 bool isGoodDirectory(std::string name) {
     return name.find('.') == std::string::npos;
+}
+
+bool isRecordableName(const std::string& name) {
+    return name.find_first_of("\n\r") == std::string::npos;
 }
 
 // std::string compares through char_traits<char>, which orders bytes as unsigned values.

@@ -31,6 +31,9 @@ public:
 };
 
 bool isGoodDirectory(std::string name);
+// True when the progress file can record a path holding the name: a line feed or a carriage
+// return would split or change its line, so such a pack or level is left out.
+bool isRecordableName(const std::string& name);
 // By reference: a pack carries its cover, and sorting copies nothing this way.
 bool operator<(const pack& a, const pack& b);
 bool operator<(const level& a, const level& b);

@@ -9,7 +9,7 @@
 
 void intro() {
     sf::Image picture;
-    picture.loadFromFile("img/accueil.png");
+    loadPicture("img/accueil.png", picture);
     sf::Texture texture;
     if (picture.getSize().x > 0 && picture.getSize().y > 0)
         texture.loadFromImage(picture);

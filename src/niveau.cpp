@@ -124,11 +124,12 @@ void checkLevel(int sizex, int sizey, int casex, int casey, std::list<block>& bl
 
 // A picture's name comes from the level file, so it decides what file the game opens: it must
 // lead to a file in the tree of packs that holds the level, two directories above the level
-// (level/ for the game). Judged on the text alone: absolute, holding a NUL (the file system
-// would see only what comes before it) or climbing out of the tree at any point, it names no
-// picture. Links are not followed: installed packs are links out of level/.
+// (level/ for the game). The name follows the level's directory and a "/", so one that begins
+// with "/" still names a file in the level. Judged on the text alone: holding a NUL (the file
+// system would see only what comes before it) or climbing out of the tree at any point, it
+// names no picture. Links are not followed: installed packs are links out of level/.
 bool insideLevelTree(const std::string& src) {
-    if (src.empty() || src.front() == '/' || src.find('\0') != std::string::npos)
+    if (src.empty() || src.find('\0') != std::string::npos)
         return false;
     int depth = 2;
     std::size_t start = 0;
@@ -147,11 +148,12 @@ bool insideLevelTree(const std::string& src) {
     }
 }
 
-// A failed load can leave an sf::Image with a size but no pixels: keep it empty instead. A
-// refused name (an empty path) loads nothing.
-void loadPicture(sf::Image& picture, const std::string& path) {
-    if (path.empty() || !picture.loadFromFile(path))
+// A refused name (an empty path) loads nothing.
+void loadLevelPicture(sf::Image& picture, const std::string& path) {
+    if (path.empty())
         picture = sf::Image();
+    else
+        loadPicture(path, picture);
 }
 
 } // namespace
@@ -211,11 +213,11 @@ void niveau::load(std::string path) {
     winEffect = newWinEffect;
     escapeEffect = newEscapeEffect;
     if (backgroundPath) {
-        loadPicture(background, *backgroundPath);
+        loadLevelPicture(background, *backgroundPath);
         backgroundTexture.reset();
     }
     if (foregroundPath)
-        loadPicture(foreground, *foregroundPath);
+        loadLevelPicture(foreground, *foregroundPath);
     blocks.splice(blocks.end(), newBlocks);
     // Last: each square's picture is cut where it stands, now that no square will move in
     // memory again.

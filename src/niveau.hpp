@@ -15,12 +15,11 @@
 // A level's cells are this many pixels a side when its file does not say.
 constexpr int defaultCellSide = 32;
 
-// What the loader refuses: a board or a cell over `maxBoardSide` pixels either way, a square or
-// a target over `maxDistance` pixels off the board, more than `maxSquares` squares, or squares
-// covering more than the largest board in all. Enough for any real level, small enough that no
-// pixel sum made in play can overflow, and every square carries a picture of its own size and
-// is drawn on its own: more would exhaust memory or stall the game.
-constexpr long long maxBoardSide = 8192;
+// What the loader refuses: a board or a cell over `maxBoardSide` pixels either way (globalDef), a
+// square or a target over `maxDistance` pixels off the board, more than `maxSquares` squares, or
+// squares covering more than the largest board in all. Enough for any real level, small enough
+// that no pixel sum made in play can overflow, and every square carries a picture of its own
+// size and is drawn on its own: more would exhaust memory or stall the game.
 constexpr long long maxDistance = 1000000;
 constexpr std::size_t maxSquares = 65536;
 constexpr long long maxSquareArea = maxBoardSide * maxBoardSide;

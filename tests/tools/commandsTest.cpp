@@ -85,6 +85,12 @@ TEST(SolveCommand, EndsOtherwiseWithItsOwnStatus) {
                     "no solution of 0 steps or fewer\n",
          ""},
         {__LINE__,
+         {fixtures + "/solve/pushing", "--max-memory", "1K"},
+         3,
+         fixtures + "/solve/pushing: search stopped at the memory limit of 1 KB (--max-memory) "
+                    "after 1 position: no solution of 0 steps or fewer\n",
+         ""},
+        {__LINE__,
          {levels + "unreadable"},
          2,
          "",
@@ -132,6 +138,10 @@ TEST(SolveCommand, RefusesBadArguments) {
              {good, "--max-states", "0"},
              {good, "--max-states", "-5"},
              {good, "--max-states", "12x"},
+             {good, "--max-memory", "0"},
+             {good, "--max-memory", "64MB"},
+             {good, "--max-memory", "-1G"},
+             {good, "--max-memory", "99999999999999G"},
              {good, good},
              {good, "--fast"},
          }) {

@@ -3,7 +3,11 @@
 
 #include "boardPicture.hpp"
 
+#include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <string>
+#include <sys/resource.h>
 
 namespace {
 
@@ -195,6 +199,50 @@ TEST(Search, StopsAtTheStateLimit) {
     EXPECT_EQ(result.end, searchEnd::stateLimit);
     EXPECT_EQ(result.positions, 100u);
     EXPECT_TRUE(result.solution.empty());
+}
+
+// An open board with many blocks: every step of every block is a new position, and each
+// position is large.
+cellBoard crowdedOpenBoard() {
+    std::vector<std::string> rows(40, std::string(60, '.'));
+    char name = 0;
+    for (int y = 0; y < 40; y += 2)
+        for (int x = 0; x < 60; x += 2)
+            rows[y][x] = static_cast<char>(++name == '.' || name == '#' ? ++name : name);
+    std::vector<std::string> goal(40, std::string(60, '.'));
+    goal[39][59] = rows[0][0];
+    return boardPicture(rows, goal);
+}
+
+TEST(Search, StopsBeforeItsTablesPassTheMemoryLimit) {
+    searchOptions options;
+    options.maxMemory = 16 << 20;
+    const searchResult result = search(crowdedOpenBoard(), options);
+    EXPECT_EQ(result.end, searchEnd::memoryLimit);
+    EXPECT_GT(result.positions, 1000u);
+    options.maxMemory *= 4;
+    EXPECT_GT(search(crowdedOpenBoard(), options).positions, 2 * result.positions);
+}
+
+// With no limit of its own, the search runs until an allocation fails: that is its memory limit
+// too, never an abort. Run in a child whose address space ends 64 MB past what it maps already.
+int exitOfASearchOutOfAddressSpace() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line) && line.rfind("VmSize:", 0) != 0) {
+    }
+    const rlim_t most = std::stoull(line.substr(7)) * 1024 + (64 << 20);
+    const rlimit limit{most, most};
+    setrlimit(RLIMIT_AS, &limit);
+    const searchResult result = search(crowdedOpenBoard(), searchOptions());
+    return result.end == searchEnd::memoryLimit && result.positions > 1000 ? 0 : 1;
+}
+
+TEST(Search, AFailedAllocationStopsAtTheMemoryLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer maps more than any address-space limit allows";
+#endif
+    EXPECT_EXIT(std::exit(exitOfASearchOutOfAddressSpace()), testing::ExitedWithCode(0), "");
 }
 
 TEST(Search, AlreadySolvedNeedsNoMove) {

@@ -79,6 +79,11 @@ TEST_F(Catalogue, TakesDirectoriesWithoutDotsInByteOrder) {
         {__LINE__, {"level/.hidden/", "level/p/.git/", "level/p/a./"}, "p[]"},
         // Plain files without a dot are no directories.
         {__LINE__, {"level/README", "level/p/NOTES", "level/p/a/"}, "p[a]"},
+        // A line break in a name would split the level's line in the progress file, or mark
+        // another level solved.
+        {__LINE__,
+         {"level/p/a/", "level/p/b\nlevel/p/a/", "level/p/c\r/", "level/q\n/x/", "level/\rq/y/"},
+         "p[a]"},
         {__LINE__, {"level/"}, ""},
         {__LINE__, {}, ""},
         {__LINE__, {"level"}, ""},

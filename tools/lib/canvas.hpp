@@ -25,7 +25,8 @@ public:
 
     cairo_t* cr() const { return context.get(); }
     cairo_surface_t* surface() const { return pixels.get(); }
-    // Throws std::runtime_error naming the file when it cannot be written.
+    // Writes a new file and renames it over `path`, never writing through a link there. Throws
+    // std::runtime_error naming the file when it cannot be written.
     void savePng(const std::string& path) const;
 
 private:

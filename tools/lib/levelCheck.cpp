@@ -19,7 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const int largestBoard = 8192; // pixels each way: the loader refuses larger boards, or cells
 // The loader refuses squares and targets farther than this many pixels off the board.
 const long long farthest = 1000000;
 const std::size_t browserRows = 8;
@@ -216,7 +215,7 @@ private:
             outline.blocks[b].squares.push_back({squareElement, {}});
             const std::string squareName = squarePart(b, s);
             if (!badCell.element &&
-                (width <= 0 || height <= 0 || width > largestBoard || height > largestBoard))
+                (width <= 0 || height <= 0 || width > maxBoardSide || height > maxBoardSide))
                 badCell = {severity::error, file, squareElement, squareName,
                            "the square is " + number(width) + "x" + number(height) +
                                " pixels, the cell size when its block is read"};
@@ -253,10 +252,10 @@ private:
         if (cells.value <= 0)
             boardSizeError(cells.element, cells.text + ": the board needs at least one cell");
         const long long pixels = cellSize.value * cells.value;
-        if (cellSize.value > 0 && cells.value > 0 && pixels > largestBoard)
+        if (cellSize.value > 0 && cells.value > 0 && pixels > maxBoardSide)
             boardSizeError(std::max(cellSize.element, cells.element),
                            "the board is " + number(pixels) + " pixels " + way +
-                               ", more than the game takes (" + number(largestBoard) + ")");
+                               ", more than the game takes (" + number(maxBoardSide) + ")");
     }
 
     void boardSizeError(int element, const std::string& message) {
@@ -323,6 +322,33 @@ private:
     boardNumber casey{10, 0, ""};
 };
 
+// Why the game loads no picture from a file.
+std::string unloadable(fileStatus status) {
+    switch (status) {
+    case fileStatus::read:
+        break;
+    case fileStatus::missing:
+        return "is missing";
+    case fileStatus::unopenable:
+        return "cannot be opened";
+    case fileStatus::notRegular:
+        return "is not a regular file";
+    case fileStatus::tooLarge:
+        return "holds more than the " + number(maxPictureBytes >> 20) + " MB the game reads";
+    case fileStatus::unreadable:
+        return "cannot be read";
+    case fileStatus::notPicture:
+        return "is neither PNG nor JPEG, the only formats the game reads";
+    case fileStatus::tooManyPixels:
+        return "is wider or taller than the " + number(maxBoardSide) + " pixels the game loads";
+    case fileStatus::damaged:
+        return "cannot be read as a picture";
+    case fileStatus::outOfMemory:
+        return "is too large to load with the memory at hand";
+    }
+    return "";
+}
+
 // Missing, unreadable or of another size than `width` x `height`.
 void checkPicture(findings& report, const std::string& path, int element, const std::string& part,
                   const std::string& name, unsigned width, unsigned height, bool exact,
@@ -333,13 +359,10 @@ void checkPicture(findings& report, const std::string& path, int element, const 
         else
             report.warning(element, part, message);
     };
-    if (!fs::is_regular_file(path)) {
-        add(name + " is missing");
-        return;
-    }
     sf::Image image;
-    if (!image.loadFromFile(path)) {
-        add(name + " cannot be read as a picture");
+    const fileStatus loaded = loadPicture(path, image);
+    if (loaded != fileStatus::read) {
+        add(name + " " + unloadable(loaded));
         return;
     }
     const sf::Vector2u size = image.getSize();
@@ -437,31 +460,70 @@ void checkBoard(niveau& lvl, const levelOutline& outline, findings& report) {
         report.error(0, "", "the level is solved before any move: the first release wins");
 }
 
+// The file system's answers for paths a pack may make anything of, a loop of links or a name
+// too long included: such a path is no directory and holds no level file.
+bool isDirectory(const fs::path& path) {
+    std::error_code unknown;
+    return fs::is_directory(path, unknown);
+}
+
+bool holdsLevelFile(const fs::path& dir) {
+    std::error_code unknown;
+    return fs::is_regular_file(dir / "level.xml", unknown);
+}
+
+// The names of a directory's entries; a failure at any point of the listing goes to `failure`.
+std::vector<std::string> entryNames(const fs::path& dir, std::error_code& failure) {
+    std::vector<std::string> names;
+    for (fs::directory_iterator entry(dir, failure), end; !failure && entry != end;
+         entry.increment(failure))
+        names.push_back(entry->path().filename().string());
+    return names;
+}
+
 std::string baseName(const std::string& dir) {
-    fs::path p = fs::absolute(dir).lexically_normal();
+    std::error_code unknown;
+    fs::path p = fs::absolute(dir, unknown).lexically_normal();
     if (!p.has_filename())
         p = p.parent_path();
     return p.filename().string();
 }
 
-// The catalogue's entries of a directory, in its order; the directories it skips for the dot
-// in their name are warned about.
+// A name as one line of the report: line breaks written as \n and \r.
+std::string shownName(const std::string& name) {
+    std::string shown;
+    for (char c : name)
+        shown += c == '\n' ? "\\n" : c == '\r' ? "\\r" : std::string(1, c);
+    return shown;
+}
+
+// The catalogue's entries of a directory, in its order; the directories it skips for their
+// names are told of.
 std::vector<std::string> catalogueEntries(const std::string& dir, std::vector<finding>& out,
                                           const char* what) {
-    std::vector<std::string> names;
     std::error_code failure;
-    for (const fs::directory_entry& e : fs::directory_iterator(dir, failure))
-        names.push_back(e.path().filename().string());
+    std::vector<std::string> names = entryNames(dir, failure);
     if (failure)
         out.push_back({severity::error, dir, 0, "", "cannot be listed: " + failure.message()});
     std::sort(names.begin(), names.end());
     std::vector<std::string> taken;
-    for (const std::string& name : names)
-        if (isGoodDirectory(name))
+    for (const std::string& name : names) {
+        if (isGoodDirectory(name) && isRecordableName(name)) {
             taken.push_back(name);
-        else if (fs::is_directory(dir + "/" + name))
-            out.push_back({severity::warning, dir + "/" + name, 0, "",
+            continue;
+        }
+        // The directories among the entries skipped are told of.
+        const std::string path = dir + "/" + name;
+        if (!isDirectory(path))
+            continue;
+        if (!isGoodDirectory(name))
+            out.push_back({severity::warning, shownName(path), 0, "",
                            std::string("the name holds a dot: the catalogue skips this ") + what});
+        else
+            out.push_back({severity::error, shownName(path), 0, "",
+                           std::string("the name holds a line break: the catalogue skips this ") +
+                               what + ", whose wins the progress file could not record"});
+    }
     return taken;
 }
 
@@ -469,7 +531,7 @@ void checkEntries(const std::string& dir, const std::vector<std::string>& names,
                   std::vector<finding> (*check)(const std::string&), std::vector<finding>& out) {
     for (const std::string& name : names) {
         const std::string path = dir + "/" + name;
-        if (!fs::is_directory(path)) {
+        if (!isDirectory(path)) {
             out.push_back(
                 {severity::error, path, 0, "",
                  std::string("not a directory, yet the catalogue lists it as a ") + what});
@@ -478,10 +540,6 @@ void checkEntries(const std::string& dir, const std::vector<std::string>& names,
         const std::vector<finding> found = check(path);
         out.insert(out.end(), found.begin(), found.end());
     }
-}
-
-bool holdsLevelFile(const fs::path& dir) {
-    return fs::is_regular_file(dir / "level.xml");
 }
 
 } // namespace
@@ -605,10 +663,10 @@ std::vector<finding> checkDirectory(const std::string& given) {
     bool anyDirectory = false;
     bool anyLevel = false;
     std::error_code failure;
-    for (const fs::directory_entry& e : fs::directory_iterator(path, failure))
-        if (e.is_directory()) {
+    for (const std::string& name : entryNames(path, failure))
+        if (isDirectory(path / name)) {
             anyDirectory = true;
-            anyLevel = anyLevel || holdsLevelFile(e.path());
+            anyLevel = anyLevel || holdsLevelFile(path / name);
         }
     if (!anyDirectory)
         return checkLevel(dir);

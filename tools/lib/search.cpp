@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <new>
 #include <set>
 #include <utility>
 
@@ -27,6 +28,16 @@ public:
     explicit stateTable(std::size_t words) : words(words), index(1024, 0) {}
 
     std::size_t size() const { return count; }
+    // Bytes held, and the most the next insert may allocate on top while it moves them.
+    std::size_t bytes() const { return data.capacity() * 8 + index.capacity() * 4; }
+    std::size_t growth() const {
+        std::size_t more = 0;
+        if ((count + 1) * 2 > index.size())
+            more += index.size() * 2 * 4;
+        if (data.size() + words > data.capacity())
+            more += std::max(data.capacity() * 2, data.size() + words) * 8;
+        return more;
+    }
     const std::uint64_t* at(std::size_t i) const { return data.data() + i * words; }
 
     // The position's number, and whether it was new.
@@ -183,6 +194,14 @@ public:
     }
 
     std::size_t slots() const { return slotPiece.size(); }
+
+    // Bytes of the tables made for the kinds of pieces, by far the largest part of the space.
+    std::size_t bytes() const {
+        std::size_t total = 0;
+        for (const kind& k : kinds)
+            total += k.allowed.capacity() + k.good.capacity() + k.moves.capacity() * sizeof(int);
+        return total;
+    }
 
     void encode(const std::vector<int>& anchors, bool canonical, std::uint64_t* out) {
         scratch = anchors;
@@ -378,6 +397,11 @@ bool flood(space& sp, stateTable& reached, std::vector<std::size_t>& from, std::
     return true;
 }
 
+// Bytes a vector may allocate at its next push_back, while it still holds the old ones.
+template <class T> std::size_t growthOf(const std::vector<T>& v) {
+    return v.size() == v.capacity() ? std::max<std::size_t>(1, v.capacity() * 2) * sizeof(T) : 0;
+}
+
 } // namespace
 
 std::string searchProblem(const cellBoard& board) {
@@ -431,16 +455,39 @@ searchResult search(const cellBoard& board, const searchOptions& options) {
     bool solved = sp.goal(sp.startAnchors);
     bool stopped = !sp.fixedGood || (solved && !options.wholeSpace);
     bool full = false;
+    bool outOfMemory = false;
+    stateTable reached(sp.words);
+    const std::size_t spaceBytes = sp.bytes();
+    // What storing one more position may bring the search's memory to.
+    auto nextBytes = [&] {
+        return spaceBytes + seen.bytes() + seen.growth() + reached.bytes() +
+               (parent.capacity() + how.capacity()) * 4 + growthOf(parent) + growthOf(how);
+    };
     int depth = 0;
     std::size_t levelEnd = 1;
     // Stores a position reached from `head`; false once the search must stop.
     auto reach = [&](const std::vector<int>& to, std::size_t head, int slot, int dir) {
+        if (nextBytes() > options.maxMemory) {
+            outOfMemory = true;
+            stopped = true;
+            return false;
+        }
         sp.encode(to, true, code.data());
-        const auto [n, isNew] = seen.insert(code.data());
-        if (!isNew)
-            return true;
-        parent.push_back(static_cast<std::uint32_t>(head));
-        how.push_back(static_cast<std::uint32_t>(slot * 4 + dir));
+        std::size_t n;
+        // The tables grow here. An allocation that fails leaves them as they were as far as the
+        // count of positions goes: the search stops and tells how far it got.
+        try {
+            const auto [number, isNew] = seen.insert(code.data());
+            if (!isNew)
+                return true;
+            n = number;
+            parent.push_back(static_cast<std::uint32_t>(head));
+            how.push_back(static_cast<std::uint32_t>(slot * 4 + dir));
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+            stopped = true;
+            return false;
+        }
         if (!solved && sp.goal(to)) {
             solved = true;
             found = n;
@@ -454,7 +501,6 @@ searchResult search(const cellBoard& board, const searchOptions& options) {
         return !stopped;
     };
 
-    stateTable reached(sp.words);
     std::vector<std::size_t> from;
     std::vector<int> by;
     std::vector<int> at;
@@ -499,8 +545,10 @@ searchResult search(const cellBoard& board, const searchOptions& options) {
     }
     result.depth = depth;
     result.positions = seen.size();
-    if (!solved) {
-        result.end = full ? searchEnd::stateLimit : searchEnd::unsolvable;
+    if (!solved || outOfMemory) {
+        result.end = full          ? searchEnd::stateLimit
+                     : outOfMemory ? searchEnd::memoryLimit
+                                   : searchEnd::unsolvable;
         return result;
     }
     result.end = searchEnd::solved;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,15 @@ struct searchOptions {
     stepMetric metric = stepMetric::steps;
     bool classic = false; // no pushing: a block moves only into cells no colliding block holds
     std::size_t maxStates = 10000000;
+    // Bytes the search's tables may hold, their next growth included; none by default.
+    std::size_t maxMemory = std::numeric_limits<std::size_t>::max();
     bool wholeSpace = false; // go on past the first solution until every position is reached
     // Called each time the search begins a deeper level, with the positions stored so far.
     std::function<void(int depth, std::size_t positions)> onDepth;
 };
 
-enum class searchEnd { solved, unsolvable, stateLimit };
+// The memory limit is also where the search stops when an allocation fails.
+enum class searchEnd { solved, unsolvable, stateLimit, memoryLimit };
 
 // One hold of a block: the path its first square takes, one-cell steps.
 struct drag {

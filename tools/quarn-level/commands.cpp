@@ -9,7 +9,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <iostream>
+#include <limits>
+#include <new>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -80,9 +84,43 @@ bool parseCount(const std::string& text, std::size_t& value) {
     return value > 0;
 }
 
-// The first line of a help text, for a usage mistake.
+// A count of bytes, with K, M or G for a power of 1024.
+bool parseBytes(std::string text, std::size_t& value) {
+    int shift = 0;
+    if (!text.empty() && (text.back() == 'K' || text.back() == 'M' || text.back() == 'G')) {
+        shift = text.back() == 'K' ? 10 : text.back() == 'M' ? 20 : 30;
+        text.pop_back();
+    }
+    return parseCount(text, value) && value <= (std::numeric_limits<std::size_t>::max() >> shift) &&
+           (value <<= shift, true);
+}
+
+// What the process may map at most: its address-space limit, when it has one.
+std::size_t addressSpace() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::numeric_limits<std::size_t>::max();
+    return static_cast<std::size_t>(limit.rlim_cur);
+}
+
+// A quarter of the machine's memory.
+std::size_t defaultSearchMemory() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return std::numeric_limits<std::size_t>::max();
+    return static_cast<std::size_t>(pages) / 4 * static_cast<std::size_t>(pageSize);
+}
+
+// Bytes as the limit was likely given.
+std::string memoryText(std::size_t bytes) {
+    return bytes >= std::size_t(1) << 20 ? std::to_string(bytes >> 20) + " MB"
+                                         : std::to_string(bytes >> 10) + " KB";
+}
+
+// The first paragraph of a help text, for a usage mistake.
 std::string usage(const std::string& help) {
-    return help.substr(0, help.find('\n') + 1);
+    return help.substr(0, help.find("\n\n") + 1);
 }
 
 } // namespace
@@ -112,26 +150,30 @@ std::string checkHelp() {
            "  - no movable block; a level solved before any move (tested after the snap of\n"
            "    the first release, as the game tests it)\n"
            "  - a background or foreground picture that is missing, unreadable or not\n"
-           "    casex*sizex by casey*sizey pixels\n"
+           "    casex*sizex by casey*sizey pixels; the game reads PNG and JPEG pictures\n"
+           "    only, regular files of at most 8192 pixels either way\n"
            "  - a pack with more than 8 levels (the browser shows 8 rows); an entry the\n"
            "    catalogue takes for a level or a pack that is not a directory; a level\n"
-           "    folder without pack\n"
+           "    folder without pack; a pack or level whose name holds a line break (the\n"
+           "    catalogue skips it: the progress file could not record its wins)\n"
            "Warnings:\n"
            "  - elements, attributes and words the game ignores\n"
            "  - a square not on a cell boundary (it snaps at the first release; solve refuses\n"
            "    the level); a board of more than 1048576 cells, too many to test for blocks\n"
            "    that can leave\n"
            "  - no background or no foreground element\n"
-           "  - snapshot.png missing, unreadable or larger than 300x220\n"
-           "  - cover.png missing, unreadable or not 200x200\n"
+           "  - snapshot.png missing, unreadable (PNG or JPEG only) or larger than 300x220\n"
+           "  - cover.png missing, unreadable (PNG or JPEG only) or not 200x200\n"
            "  - a directory whose name holds a dot (the catalogue skips it); a pack without\n"
            "    level\n"
            "\n"
-           "Exit status: 0 without error, 1 with an error, 2 on a usage mistake.\n";
+           "Exit status: 0 without error, 1 with an error, 2 on a usage mistake or a\n"
+           "directory that cannot be checked.\n";
 }
 
 std::string solveHelp() {
     return "usage: solve DIR [--metric steps|drags] [--classic] [--max-states N]\n"
+           "                 [--max-memory B]\n"
            "\n"
            "Searches breadth-first, over positions where every block stands on whole cells,\n"
            "for the fewest moves to a position where every square with targets stands on one\n"
@@ -145,6 +187,9 @@ std::string solveHelp() {
            "  --classic        no pushing: a block moves only into cells that no block it\n"
            "                   collides with holds\n"
            "  --max-states N   give up after N positions (default 10000000)\n"
+           "  --max-memory B   give up before the search holds more than B bytes (K, M or G\n"
+           "                   for a power of 1024; default a quarter of the machine's\n"
+           "                   memory), never more than the address-space limit (ulimit -v)\n"
            "\n"
            "Prints the minimum, the positions reached (blocks alike in shape, direction,\n"
            "solidity and targets are not told apart) and the moves, each naming the block by\n"
@@ -153,7 +198,7 @@ std::string solveHelp() {
            "later blocks of its solidity, which the game cannot pick up, is held all the same.\n"
            "\n"
            "Exit status: 0 solved, 1 no solution, 2 a level that cannot be read or searched\n"
-           "or a usage mistake, 3 the limit reached first.\n";
+           "or a usage mistake, 3 a limit reached first (a failed allocation included).\n";
 }
 
 int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -168,17 +213,29 @@ int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
     std::size_t errors = 0;
     std::size_t warnings = 0;
-    for (const std::string& dir : args)
-        for (const finding& f : checkDirectory(dir)) {
+    bool unchecked = false;
+    for (const std::string& dir : args) {
+        std::vector<finding> found;
+        try {
+            found = checkDirectory(dir);
+        } catch (const std::exception& e) {
+            // What the check cannot tell of as a finding: memory, say, or a file system gone.
+            err << dir << ": cannot be checked: " << e.what() << "\n";
+            unchecked = true;
+            continue;
+        }
+        for (const finding& f : found) {
             out << describe(f) << "\n";
             ++(f.level == severity::error ? errors : warnings);
         }
+    }
     out << counted(errors, "error") << ", " << counted(warnings, "warning") << "\n";
-    return errors > 0 ? 1 : 0;
+    return unchecked ? 2 : errors > 0 ? 1 : 0;
 }
 
 int runSolve(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     searchOptions options;
+    std::size_t memory = defaultSearchMemory();
     std::string dir;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -192,6 +249,8 @@ int runSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
                    (args[i + 1] == "steps" || args[i + 1] == "drags")) {
             options.metric = args[++i] == "steps" ? stepMetric::steps : stepMetric::drags;
         } else if (a == "--max-states" && hasValue && parseCount(args[i + 1], options.maxStates)) {
+            ++i;
+        } else if (a == "--max-memory" && hasValue && parseBytes(args[i + 1], memory)) {
             ++i;
         } else if (a.rfind("-", 0) != 0 && dir.empty()) {
             dir = a;
@@ -219,17 +278,30 @@ int runSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
             err << dir << ": note: block " << i + 1
                 << " can leave the board; the search keeps it on\n";
 
+    // More than the process may map would end in a failed allocation, which stops the search
+    // at its limit all the same.
+    options.maxMemory = std::min(memory, addressSpace());
     const bool terminal = &err == &std::cerr && isatty(STDERR_FILENO);
     const auto started = std::chrono::steady_clock::now();
     bool shown = false;
-    if (terminal)
-        options.onDepth = [&](int depth, std::size_t positions) {
-            if (std::chrono::steady_clock::now() - started < std::chrono::milliseconds(500))
-                return;
-            err << "\rdepth " << depth << ", " << positions << " positions" << std::flush;
-            shown = true;
-        };
-    const searchResult result = search(board, options);
+    searchResult reached; // as far as the search had got when it began its last depth
+    options.onDepth = [&](int depth, std::size_t positions) {
+        reached.depth = depth;
+        reached.positions = positions;
+        if (!terminal ||
+            std::chrono::steady_clock::now() - started < std::chrono::milliseconds(500))
+            return;
+        err << "\rdepth " << depth << ", " << positions << " positions" << std::flush;
+        shown = true;
+    };
+    searchResult result;
+    try {
+        result = search(board, options);
+    } catch (const std::bad_alloc&) {
+        // An allocation the search does not stop at itself, outside its growing tables.
+        result = reached;
+        result.end = searchEnd::memoryLimit;
+    }
     if (shown)
         err << "\r\033[K" << std::flush;
 
@@ -242,6 +314,13 @@ int runSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
     case searchEnd::stateLimit:
         out << dir << ": search stopped at the limit of " << result.positions
             << " positions (--max-states): no solution of "
+            << counted(result.depth, options.metric == stepMetric::steps ? "step" : "drag")
+            << " or fewer\n";
+        return 3;
+    case searchEnd::memoryLimit:
+        out << dir << ": search stopped at the memory limit of " << memoryText(options.maxMemory)
+            << " (--max-memory) after " << counted(result.positions, "position")
+            << ": no solution of "
             << counted(result.depth, options.metric == stepMetric::steps ? "step" : "drag")
             << " or fewer\n";
         return 3;
