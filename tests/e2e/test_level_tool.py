@@ -64,7 +64,7 @@ def test(args):
 
         # A pack of files that are no files: findings, no hang, no abort.
         pack = os.path.join(work, "pack")
-        good = os.path.join(args.source_dir, "tools", "analysis", "fixtures", "levels", "good")
+        good = os.path.join(args.source_dir, "tests", "tools", "fixtures", "levels", "good")
         for name, kind in (("fifo", q.Special(q.Special.FIFO)), ("zero", q.Special("/dev/zero")),
                            ("loop", q.Special(q.Special.LOOP))):
             shutil.copytree(good, os.path.join(pack, name))
