@@ -9,6 +9,7 @@
 #include <list>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The choice of one end-of-level effect: predefined by number (0 none, 1 cursor wave,
 // 2 progressive blur, 3 flip 3D, anything else none) or described by a text.
@@ -36,6 +37,7 @@ public:
     // One frame of play without a window: picks, drags, pushes, snaps and tests the solution.
     // The pressed-cell line goes to `cellReport`. Returns true when this frame solved the level.
     bool play(const frameInput& input, std::ostream& cellReport);
+    // Draws and displays one frame, or shows the last one again when no square has moved.
     void draw(gameWindow& window);
     // The background and the blocks, as draw shows them, without clearing or displaying.
     void drawBoard(sf::RenderTarget& target);
@@ -74,4 +76,7 @@ public:
 private:
     // The drag loop of one frame while a block is held, toward the pointer at (mx, my).
     void drag(int mx, int my);
+    bool showsShownPlaces() const;
+
+    std::vector<sf::Vector2i> shownPlaces; // of every square, in list order, in the frame shown
 };
