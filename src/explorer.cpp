@@ -93,6 +93,36 @@ int explorerLogic::shownRowCount() const {
     return shownPack < packCount ? static_cast<int>(packs[shownPack].size()) : 0;
 }
 
+explorerPicture explorerLogic::picture() const {
+    explorerPicture p;
+    p.stripX = stripX;
+    p.shownPack = shownPack;
+    p.hoveredRow = hoveredRow;
+    p.dim = dimColour();
+    p.bright = brightColour();
+    for (int j = 0; j < shownRowCount(); ++j) {
+        if (rowTerminated(j))
+            p.markBrightness = listBrightness;
+    }
+    p.leftCorner = leftCorner;
+    p.rightCorner = rightCorner;
+    p.pictureDrawn = pictureDrawn;
+    if (pictureDrawn) {
+        p.pictureAlpha = pictureAlpha;
+        p.pictureAt = pictureDrawnAt;
+        p.snapshotLoads = snapshotLoads;
+    }
+    return p;
+}
+
+bool operator==(const explorerPicture& a, const explorerPicture& b) {
+    return a.stripX == b.stripX && a.shownPack == b.shownPack && a.hoveredRow == b.hoveredRow &&
+           a.dim == b.dim && a.bright == b.bright && a.markBrightness == b.markBrightness &&
+           a.leftCorner == b.leftCorner && a.rightCorner == b.rightCorner &&
+           a.pictureDrawn == b.pictureDrawn && a.pictureAlpha == b.pictureAlpha &&
+           a.pictureAt == b.pictureAt && a.snapshotLoads == b.snapshotLoads;
+}
+
 bool explorerLogic::rowTerminated(int j) const {
     return packs[shownPack][j].terminated;
 }
@@ -130,6 +160,7 @@ bool explorerLogic::pickRow() {
         if (snapshotAlpha < 0.1) {
             shownSnapshot = hovered.snapshot;
             toLoad = &shownSnapshot;
+            ++snapshotLoads;
             snapshotFadeIn = true;
             picturePosition = sf::Vector2f(320, 240);
         } else {
@@ -304,6 +335,17 @@ void explorerScene::draw(sf::RenderTarget& target, const explorerLogic& logic) {
     }
 }
 
+void explorerScene::show(gameWindow& window, const explorerLogic& logic) {
+    explorerPicture now = logic.picture();
+    if (!window.needsRedraw() && shown && *shown == now) {
+        window.displayKept();
+        return;
+    }
+    draw(window, logic);
+    window.display();
+    shown = now;
+}
+
 bool explore(std::string& path, gameWindow& window, int& n) {
     flushEvent(window);
     openCentred(window, 640, 480, "Quarn", sf::Style::Resize | sf::Style::Close);
@@ -322,8 +364,7 @@ bool explore(std::string& path, gameWindow& window, int& n) {
         }
         if (const std::string* file = logic.snapshotToLoad())
             scene.loadSnapshot(*file);
-        scene.draw(window, logic);
-        window.display();
+        scene.show(window, logic);
         paceFrame(clock);
     }
 }
