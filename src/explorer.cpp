@@ -48,6 +48,7 @@ const int rowTop = 250;
 const int rowHeight = 30;
 const int spaceWidth = 640;
 const int spaceHeight = 480;
+const unsigned nameSize = 32;
 
 // A pointer left of or above the window stays outside every zone, even where the window is
 // stretched and the truncating map would bring -1 pixel to 0.
@@ -279,17 +280,14 @@ explorerScene::explorerScene(const levelFolder& catalogue) {
 
     packs.reserve(catalogue.packs.size());
     for (const pack& p : catalogue.packs) {
-        sf::Texture& cover = coverImages.emplace_back();
-        cover.loadFromImage(p.cover);
-        cover.setSmooth(true);
         packView& view = packs.emplace_back();
         view.label.setString(p.name);
         view.label.setFont(font);
         fitPackLabel(view.label);
-        view.cover.setTexture(cover, true);
+        view.coverImage = p.cover.get();
         view.rows.reserve(p.levels.size());
         for (const level& l : p.levels)
-            view.rows.emplace_back(l.name, font, 32);
+            view.rows.emplace_back(l.name, font, nameSize);
     }
 }
 
@@ -299,12 +297,25 @@ void explorerScene::loadSnapshot(const std::string& file) {
     picture = sf::Sprite(snapshotImage);
 }
 
+const sf::Texture& explorerScene::coverTexture(const sf::Image& image) {
+    auto [found, made] = coverImages.try_emplace(&image);
+    if (made) {
+        found->second.loadFromImage(image);
+        found->second.setSmooth(true);
+    }
+    return found->second;
+}
+
 void explorerScene::draw(sf::RenderTarget& target, const explorerLogic& logic) {
     target.clear(sf::Color(0, 0, 0, 255));
     float x = static_cast<float>(logic.stripX);
     for (packView& view : packs) {
         view.label.setPosition(x + 100, 200);
         target.draw(view.label);
+        if (view.coverImage) {
+            view.cover.setTexture(coverTexture(*view.coverImage), true);
+            view.coverImage = nullptr;
+        }
         view.cover.setPosition(x, 0);
         target.draw(view.cover);
         x += 199;

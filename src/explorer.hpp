@@ -5,7 +5,7 @@
 #include "globalDef.hpp"
 
 #include <SFML/Graphics.hpp>
-#include <list>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -137,14 +137,18 @@ private:
     struct packView {
         sf::Text label;
         sf::Sprite cover;
+        const sf::Image* coverImage; // given its texture when it is first drawn
         std::vector<sf::Text> rows;
     };
+    const sf::Texture& coverTexture(const sf::Image& image);
 
     sf::Font font;
     sf::Texture cornerImage;
     sf::Texture markImage;
     sf::Texture snapshotImage;
-    std::list<sf::Texture> coverImages;
+    // One texture a picture, made the first time a cover showing it is drawn: packs without a
+    // cover of their own share one.
+    std::map<const sf::Image*, sf::Texture> coverImages;
     std::optional<explorerPicture> shown;
     sf::Sprite leftCorner;
     sf::Sprite rightCorner;

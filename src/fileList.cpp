@@ -41,15 +41,26 @@ template <class Take> void forEachSubdirectory(const std::string& dir, Take take
     }
 }
 
+// What a pack without a cover of its own shows.
+std::shared_ptr<const sf::Image> whiteSquare() {
+    auto square = std::make_shared<sf::Image>();
+    square->create(200, 200, sf::Color::White);
+    return square;
+}
+
 } // namespace
 
 level::level(std::string path, std::string name)
     : name(std::move(name)), path(std::move(path)),
       terminated(sauvegarde::isTerminated(this->path)) {}
 
-pack::pack(std::string path, std::string name) : name(std::move(name)) {
-    if (!cover.loadFromFile(path + "/cover.png")) {
-        cover.create(200, 200, sf::Color::White);
+pack::pack(std::string path, std::string name, std::shared_ptr<const sf::Image> blank)
+    : name(std::move(name)) {
+    auto own = std::make_shared<sf::Image>();
+    if (own->loadFromFile(path + "/cover.png")) {
+        cover = std::move(own);
+    } else {
+        cover = blank ? std::move(blank) : whiteSquare();
     }
     forEachSubdirectory(path + "/", [this](std::string levelPath, std::string levelName) {
         levels.emplace_back(std::move(levelPath), std::move(levelName));
@@ -58,8 +69,9 @@ pack::pack(std::string path, std::string name) : name(std::move(name)) {
 }
 
 levelFolder::levelFolder() {
-    forEachSubdirectory("level/", [this](std::string packPath, std::string packName) {
-        packs.emplace_back(std::move(packPath), std::move(packName));
+    const std::shared_ptr<const sf::Image> blank = whiteSquare();
+    forEachSubdirectory("level/", [&](std::string packPath, std::string packName) {
+        packs.emplace_back(std::move(packPath), std::move(packName), blank);
     });
     packs.sort();
 }

@@ -3,6 +3,7 @@
 
 #include <SFML/Graphics.hpp>
 #include <list>
+#include <memory>
 #include <string>
 
 class level {
@@ -16,10 +17,13 @@ public:
 
 class pack {
 public:
-    pack(std::string path, std::string name);
+    // `blank` stands for a cover that cannot be read; without one the pack makes its own.
+    pack(std::string path, std::string name, std::shared_ptr<const sf::Image> blank = nullptr);
 
     std::string name;
-    sf::Image cover;
+    // Never null. Packs without a cover of their own share one white 200 x 200 square: a picture
+    // of its own for each took gigabytes in a catalogue of thousands of packs.
+    std::shared_ptr<const sf::Image> cover;
     std::list<level> levels;
 };
 

@@ -7,6 +7,7 @@
 #include <SFML/Graphics.hpp>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -149,7 +150,7 @@ TEST_F(Catalogue, MissingOrBrokenCoverIsWhite) {
         makeTree(r.tree);
         levelFolder folder;
         ASSERT_EQ(folder.packs.size(), 1u);
-        const sf::Image& cover = folder.packs.front().cover;
+        const sf::Image& cover = *folder.packs.front().cover;
         ASSERT_EQ(cover.getSize(), sf::Vector2u(200, 200));
         const sf::Uint8* bytes = cover.getPixelsPtr();
         int white = 0;
@@ -162,19 +163,23 @@ TEST_F(Catalogue, MissingOrBrokenCoverIsWhite) {
 }
 
 TEST_F(Catalogue, CoverIsLoadedFromThePack) {
-    makeTree({"level/b/", "level/a/"});
+    makeTree({"level/b/", "level/a/", "level/c/"});
     sf::Image picture;
     picture.create(3, 2, sf::Color(10, 20, 30));
     picture.setPixel(2, 1, sf::Color(200, 100, 50, 128));
     ASSERT_TRUE(picture.saveToFile("level/b/cover.png"));
 
     levelFolder folder;
-    ASSERT_EQ(render(folder), "a[] b[]");
-    const sf::Image& cover = folder.packs.back().cover;
-    ASSERT_EQ(cover.getSize(), sf::Vector2u(3, 2));
-    EXPECT_EQ(cover.getPixel(0, 0), sf::Color(10, 20, 30));
-    EXPECT_EQ(cover.getPixel(2, 1), sf::Color(200, 100, 50, 128));
-    EXPECT_EQ(folder.packs.front().cover.getSize(), sf::Vector2u(200, 200));
+    ASSERT_EQ(render(folder), "a[] b[] c[]");
+    const pack& a = folder.packs.front();
+    const pack& b = *std::next(folder.packs.begin());
+    const pack& c = folder.packs.back();
+    ASSERT_EQ(b.cover->getSize(), sf::Vector2u(3, 2));
+    EXPECT_EQ(b.cover->getPixel(0, 0), sf::Color(10, 20, 30));
+    EXPECT_EQ(b.cover->getPixel(2, 1), sf::Color(200, 100, 50, 128));
+    EXPECT_EQ(a.cover->getSize(), sf::Vector2u(200, 200));
+    // The packs without a cover share one white square.
+    EXPECT_EQ(a.cover, c.cover);
 }
 
 // A directory that cannot be listed is left out. Root lists everything, so the catalogue is
