@@ -1,6 +1,8 @@
 // The level browser: the visit's loop, its window-free frame logic and its drawing.
 #include "explorer.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -49,6 +51,10 @@ const int rowHeight = 30;
 const int spaceWidth = 640;
 const int spaceHeight = 480;
 const unsigned nameSize = 32;
+const float packSpacing = 199;
+// A name's glyphs rise less than twice its character size above its row's top, so rows further
+// below the drawing space than that cannot reach into it.
+const int rowsReaching = (spaceHeight + 2 * static_cast<int>(nameSize) - rowTop) / rowHeight;
 
 // A pointer left of or above the window stays outside every zone, even where the window is
 // stretched and the truncating map would bring -1 pixel to 0.
@@ -94,6 +100,10 @@ int explorerLogic::shownRowCount() const {
     return shownPack < packCount ? static_cast<int>(packs[shownPack].size()) : 0;
 }
 
+int explorerLogic::drawnRowCount() const {
+    return std::min(shownRowCount(), rowsReaching);
+}
+
 explorerPicture explorerLogic::picture() const {
     explorerPicture p;
     p.stripX = stripX;
@@ -101,7 +111,7 @@ explorerPicture explorerLogic::picture() const {
     p.hoveredRow = hoveredRow;
     p.dim = dimColour();
     p.bright = brightColour();
-    for (int j = 0; j < shownRowCount(); ++j) {
+    for (int j = 0; j < drawnRowCount(); ++j) {
         if (rowTerminated(j))
             p.markBrightness = listBrightness;
     }
@@ -284,7 +294,11 @@ explorerScene::explorerScene(const levelFolder& catalogue) {
         view.label.setString(p.name);
         view.label.setFont(font);
         fitPackLabel(view.label);
+        const float half = view.label.getLocalBounds().width / 2;
         view.coverImage = p.cover.get();
+        const float coverWidth = static_cast<float>(p.cover->getSize().x);
+        packLeft = std::min(packLeft, 100 - half);
+        packRight = std::max({packRight, 100 + half, coverWidth});
         view.rows.reserve(p.levels.size());
         for (const level& l : p.levels)
             view.rows.emplace_back(l.name, font, nameSize);
@@ -308,8 +322,18 @@ const sf::Texture& explorerScene::coverTexture(const sf::Image& image) {
 
 void explorerScene::draw(sf::RenderTarget& target, const explorerLogic& logic) {
     target.clear(sf::Color(0, 0, 0, 255));
-    float x = static_cast<float>(logic.stripX);
-    for (packView& view : packs) {
+    // Only the packs whose label or cover may reach into the drawing space are drawn; the rest
+    // would leave no pixel.
+    const double x0 = logic.stripX;
+    const double first = std::floor((-packRight - x0) / packSpacing);
+    const double last = std::ceil((spaceWidth - packLeft - x0) / packSpacing);
+    const std::size_t begin =
+        static_cast<std::size_t>(std::clamp(first, 0.0, double(packs.size())));
+    const std::size_t end =
+        static_cast<std::size_t>(std::clamp(last + 1, 0.0, double(packs.size())));
+    for (std::size_t i = begin; i < end; ++i) {
+        packView& view = packs[i];
+        const float x = static_cast<float>(logic.stripX) + packSpacing * static_cast<float>(i);
         view.label.setPosition(x + 100, 200);
         target.draw(view.label);
         if (view.coverImage) {
@@ -318,12 +342,11 @@ void explorerScene::draw(sf::RenderTarget& target, const explorerLogic& logic) {
         }
         view.cover.setPosition(x, 0);
         target.draw(view.cover);
-        x += 199;
     }
     sf::Color dim = logic.dimColour();
     sf::Color bright = logic.brightColour();
     mark.setColor(bright);
-    for (int j = 0; j < logic.shownRowCount(); ++j) {
+    for (int j = 0; j < logic.drawnRowCount(); ++j) {
         sf::Text& name = packs[logic.shownPack].rows[j];
         name.setPosition(35, static_cast<float>(rowTop + rowHeight * j));
         name.setFillColor(dim);

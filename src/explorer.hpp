@@ -67,6 +67,8 @@ public:
 
     // The shown pack's rows; none when the shown pack does not exist.
     int shownRowCount() const;
+    // Those of them drawn: the rest lie too far below the drawing space to reach into it.
+    int drawnRowCount() const;
     explorerPicture picture() const;
     bool rowTerminated(int j) const;
     sf::Vector2f markPosition(int j) const;
@@ -149,6 +151,8 @@ private:
     // One texture a picture, made the first time a cover showing it is drawn: packs without a
     // cover of their own share one.
     std::map<const sf::Image*, sf::Texture> coverImages;
+    // How far the labels and covers reach left and right of their packs' places.
+    float packLeft = 0, packRight = 0;
     std::optional<explorerPicture> shown;
     sf::Sprite leftCorner;
     sf::Sprite rightCorner;

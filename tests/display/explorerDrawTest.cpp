@@ -187,6 +187,28 @@ TEST_F(BrowserFrame, StripListAndCornersAtRest) {
     EXPECT_EQ(brightest(frame, 320, 240, 640, 480), 0);
 }
 
+// Packs far outside the window are not drawn, but a cover wide enough to reach in from there is;
+// rows below the window are not drawn, but the eighth, cut by the window's edge, is.
+TEST_F(BrowserTree, WhatReachesIntoTheWindowIsDrawn) {
+    savePicture("level/alpha/cover.png", 1200, 200, red);
+    std::filesystem::create_directories("level/delta/sixth");
+    for (int row = 0; row < 12; ++row)
+        std::filesystem::create_directories("level/epsilon/r" + std::to_string(10 + row));
+    gameWindow window;
+    window.create(sf::VideoMode(640, 480), "browser frame", sf::Style::None);
+    levelFolder catalogue;
+    explorerScene scene(catalogue);
+    explorerLogic logic(explorerPacks(catalogue), 3);
+    logic.scrollPos = 3;
+    logic.step(pointerAt(600, 450)); // at rest on epsilon: alpha's place is 400 left of the window
+    scene.draw(window, logic);
+    sf::Image frame = endEffect::capture(window);
+    EXPECT_EQ(frame.getPixel(605, 100), red); // past gamma's cover
+    EXPECT_EQ(frame.getPixel(300, 100), sf::Color::White); // epsilon's cover over it
+    EXPECT_EQ(brightest(frame, 35, 462, 320, 480), 127);
+    window.close();
+}
+
 TEST_F(BrowserFrame, SnapshotComesToRestNineBelowItsPlace) {
     sf::Image frame = play(100, 265, 30);
     EXPECT_EQ(frame.getPixel(370, 249), green);
