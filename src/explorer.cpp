@@ -295,8 +295,8 @@ explorerScene::explorerScene(const levelFolder& catalogue) {
         view.label.setFont(font);
         fitPackLabel(view.label);
         const float half = view.label.getLocalBounds().width / 2;
-        view.coverImage = p.cover.get();
-        const float coverWidth = static_cast<float>(p.cover->getSize().x);
+        view.source = &p;
+        const float coverWidth = static_cast<float>(p.coverBound().x);
         packLeft = std::min(packLeft, 100 - half);
         packRight = std::max({packRight, 100 + half, coverWidth});
         view.rows.reserve(p.levels.size());
@@ -336,9 +336,11 @@ void explorerScene::draw(sf::RenderTarget& target, const explorerLogic& logic) {
         const float x = static_cast<float>(logic.stripX) + packSpacing * static_cast<float>(i);
         view.label.setPosition(x + 100, 200);
         target.draw(view.label);
-        if (view.coverImage) {
-            view.cover.setTexture(coverTexture(*view.coverImage), true);
-            view.coverImage = nullptr;
+        // A cover is decoded, and given its texture, when it may first reach into the window.
+        if (view.source && x + static_cast<float>(view.source->coverBound().x) > 0 &&
+            x < spaceWidth) {
+            view.cover.setTexture(coverTexture(*view.source->cover()), true);
+            view.source = nullptr;
         }
         view.cover.setPosition(x, 0);
         target.draw(view.cover);

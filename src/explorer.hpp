@@ -139,7 +139,7 @@ private:
     struct packView {
         sf::Text label;
         sf::Sprite cover;
-        const sf::Image* coverImage; // given its texture when it is first drawn
+        const pack* source; // until the cover has its texture
         std::vector<sf::Text> rows;
     };
     const sf::Texture& coverTexture(const sf::Image& image);

@@ -20,11 +20,22 @@ public:
     // `blank` stands for a cover that cannot be read; without one the pack makes its own.
     pack(std::string path, std::string name, std::shared_ptr<const sf::Image> blank = nullptr);
 
+    // The cover picture, never null. A PNG cover is decoded the first time it is asked for and
+    // kept as long as the pack, so a catalogue of many packs decodes only the covers the browser
+    // shows. Packs without a cover they can read share one white 200 x 200 square: a picture of
+    // its own for each took gigabytes in a catalogue of thousands of packs.
+    const std::shared_ptr<const sf::Image>& cover() const;
+    // The most the cover can measure, known without decoding it.
+    sf::Vector2u coverBound() const { return bound; }
+
     std::string name;
-    // Never null. Packs without a cover of their own share one white 200 x 200 square: a picture
-    // of its own for each took gigabytes in a catalogue of thousands of packs.
-    std::shared_ptr<const sf::Image> cover;
     std::list<level> levels;
+
+private:
+    std::string coverFile;
+    sf::Vector2u bound;
+    std::shared_ptr<const sf::Image> blank;
+    mutable std::shared_ptr<const sf::Image> decoded;
 };
 
 class levelFolder {
