@@ -36,7 +36,7 @@ void gameWindow::watch() {
                     glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA")));
         }
     }
-    if (x11->exposures) {
+    if (x11->exposures && getSystemHandle() != 0) {
         XSelectInput(x11->exposures.get(), getSystemHandle(), ExposureMask);
         XFlush(x11->exposures.get());
     }
