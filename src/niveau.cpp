@@ -504,10 +504,33 @@ bool niveau::isGood() {
     return true;
 }
 
+// Once loaded, a board changes what it shows only by moving squares: a frame whose squares all
+// stand where the last shown frame had them would show the same pixels.
+bool niveau::showsShownPlaces() const {
+    std::size_t k = 0;
+    for (const block& b : blocks) {
+        for (const carre& c : b.carres) {
+            if (k == shownPlaces.size() || shownPlaces[k].x != c.x || shownPlaces[k].y != c.y)
+                return false;
+            ++k;
+        }
+    }
+    return k == shownPlaces.size();
+}
+
 void niveau::draw(gameWindow& window) {
+    if (!window.needsRedraw() && showsShownPlaces()) {
+        window.displayKept();
+        return;
+    }
     window.clear(sf::Color(0, 0, 0, 255));
     drawBoard(window);
     window.display();
+    shownPlaces.clear();
+    for (const block& b : blocks) {
+        for (const carre& c : b.carres)
+            shownPlaces.emplace_back(c.x, c.y);
+    }
 }
 
 void niveau::drawBoard(sf::RenderTarget& target) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A level's cells are this many pixels a side when its file does not say.
 constexpr int defaultCellSide = 32;
@@ -85,6 +86,7 @@ public:
     // One frame of play without a window: picks, drags, pushes, snaps and tests the solution.
     // The pressed-cell line goes to `cellReport`. Returns true when this frame solved the level.
     bool play(const frameInput& input, std::ostream& cellReport);
+    // Draws and displays one frame, or shows the last one again when no square has moved.
     void draw(gameWindow& window);
     // The background and the blocks, as draw shows them, without clearing or displaying.
     void drawBoard(sf::RenderTarget& target);
@@ -123,4 +125,7 @@ public:
 private:
     // The drag loop of one frame while a block is held, toward the pointer at (mx, my).
     void drag(int mx, int my);
+    bool showsShownPlaces() const;
+
+    std::vector<sf::Vector2i> shownPlaces; // of every square, in list order, in the frame shown
 };
