@@ -14,10 +14,8 @@ ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
 cmake -S "$root" -B "$build-sanitize" -DQUARN_WERROR=ON -DQUARN_SANITIZE=ON -DQUARN_BENCH=OFF
 cmake --build "$build-sanitize" -j "$jobs"
-# The check of the level files against their maps runs no compiled code: first pass only.
 LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
-    ctest --test-dir "$build-sanitize" --output-on-failure -j "$jobs" -L "unit|tools" \
-    -E levelFilesFromMaps
+    ctest --test-dir "$build-sanitize" --output-on-failure -j "$jobs" -L "unit|tools"
 
 # Mesa unloads its driver when the game closes its display; what the driver's data pointed to
 # then looks lost, allocated by code that no longer has a name. Preloaded, the driver stays.
