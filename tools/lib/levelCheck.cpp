@@ -1,4 +1,5 @@
-// The level check: the level file walked element by element, the loaded level and its pictures.
+// The level check: a level read by the game's loader, which tells what it passes over and what it
+// refuses, then the loaded level and its pictures.
 #include "levelCheck.hpp"
 
 #include "cellBoard.hpp"
@@ -9,22 +10,16 @@
 
 #include <SFML/Graphics.hpp>
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
-#include <limits>
-#include <set>
+#include <optional>
+#include <string_view>
 #include <tuple>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const int largestBoard = 8192; // pixels each way: the loader refuses larger boards, or cells
-// The loader refuses squares and targets farther than this many pixels off the board.
-const long long farthest = 1000000;
 const std::size_t browserRows = 8;
-const char* const invalidBoardSize = "error invalid board size";
-const char* const numberOutOfRange = "error number out of range";
 
 class findings {
 public:
@@ -54,18 +49,6 @@ std::string number(long long n) {
     return std::to_string(n);
 }
 
-bool fitsInt(double v) {
-    return std::isfinite(v) && std::trunc(v) >= std::numeric_limits<int>::min() &&
-           std::trunc(v) <= std::numeric_limits<int>::max();
-}
-
-int elementsIn(const xml::item& e) {
-    int n = 1;
-    for (const xml::item& child : e.subItemList)
-        n += elementsIn(child);
-    return n;
-}
-
 std::string blockPart(std::size_t b) {
     return "block " + number(b + 1);
 }
@@ -89,238 +72,85 @@ struct picture {
     std::string src;
 };
 
-// A board number as the loader keeps it, with the plateau element that set it last.
-struct boardNumber {
-    long long value;
-    int element = 0;
-    std::string text;
-};
+std::string partOf(const levelPlace& at) {
+    if (at.target >= 0)
+        return targetPart(at.block, at.square, at.target);
+    if (at.square >= 0)
+        return squarePart(at.block, at.square);
+    if (at.block >= 0)
+        return blockPart(at.block);
+    return std::string(at.owner);
+}
 
-// What the walk of the file learns: where each block, square and target is written, the
-// pictures it names, and the numbers the loader will refuse.
+// Where each block, square and target of a level is written, and the pictures it names.
 struct levelOutline {
     std::vector<blockElements> blocks;
     std::vector<picture> backgrounds;
     std::vector<picture> foregrounds;
-    std::vector<finding> boardSizes;
-    std::vector<finding> outOfRange;
 };
 
-// Walks the top-level elements as the loader does, numbering every element of the file in
-// document order, and reports what the loader would skip without a word.
-class walker {
+struct refusal {
+    const char* rule; // the loader's message
+    finding found;
+};
+
+// What the loader tells while it reads a level: what it passes over, reported at once, in file
+// order; what it refuses, kept for the end; and the outline of the file.
+class loadReport : public levelObserver {
 public:
-    walker(const std::string& file, std::vector<finding>& out) : file(file), report(out, file) {}
+    loadReport(findings& report, std::string file) : report(report), file(std::move(file)) {}
 
-    levelOutline walk(const xml::item& root) {
-        bool blockSeen = false;
-        for (const xml::item& e : root.subItemList) {
-            const int element = ++counter;
-            if (e.name == "plateau") {
-                if (blockSeen)
-                    report.error(element, "plateau",
-                                 "plateau after a block: the squares read before it keep the cell "
-                                 "size in force then");
-                plateau(e, element);
-            } else if (e.name == "background" || e.name == "foreground") {
-                for (const xml::property& p : e.propertyList)
-                    if (p.name == "src")
-                        (e.name == "background" ? outline.backgrounds : outline.foregrounds)
-                            .push_back({element, p.value});
-                    else
-                        ignoredAttribute(element, e.name, p);
-                ignoredChildren(e, e.name);
-            } else if (e.name == "winEffect" || e.name == "escapeEffect") {
-                effect(e, element);
-            } else if (e.name == "block") {
-                blockSeen = true;
-                block(e, element);
-            } else {
-                report.warning(element, "",
-                               "the game reads no " + quoted(e.name) + " element: ignored");
-                counter += elementsIn(e) - 1;
-            }
-        }
-        boardSize(sizex, casex, "wide");
-        boardSize(sizey, casey, "high");
-        if (outline.boardSizes.empty() && badCell.element)
-            outline.boardSizes.push_back(badCell);
-        if (outline.boardSizes.empty())
-            for (const placement& p : placements) {
-                const long long side =
-                    (p.across ? casex.value * sizex.value : casey.value * sizey.value);
-                if (p.pixel < -farthest || p.pixel > side + farthest)
-                    outOfRange(p.element, p.part,
-                               p.text + " is " + number(p.pixel) +
-                                   " pixels from the board's corner, farther than the game takes");
-            }
-        return outline;
+    void element(const levelPlace& at, const xml::item& e) override {
+        if (at.target >= 0)
+            outline.blocks[at.block].squares[at.square].targets.push_back(at.element);
+        else if (at.square >= 0)
+            outline.blocks[at.block].squares.push_back({at.element, {}});
+        else if (at.block >= 0)
+            outline.blocks.push_back({at.element, {}});
+        else if (e.name == "plateau" && !outline.blocks.empty())
+            report.error(at.element, "plateau",
+                         "plateau after a block: the squares read before it keep the cell size "
+                         "in force then");
     }
 
-private:
-    void plateau(const xml::item& e, int element) {
-        for (const xml::property& p : e.propertyList) {
-            boardNumber* n = p.name == "sizex"   ? &sizex
-                             : p.name == "sizey" ? &sizey
-                             : p.name == "casex" ? &casex
-                             : p.name == "casey" ? &casey
-                                                 : nullptr;
-            if (!n) {
-                ignoredAttribute(element, "plateau", p);
-                continue;
-            }
-            const double v = p.getNumber();
-            if (!fitsInt(v)) {
-                outOfRange(element, "plateau", attribute(p) + " is out of range");
-                continue;
-            }
-            *n = {static_cast<long long>(std::trunc(v)), element, attribute(p)};
-        }
-        ignoredChildren(e, "plateau");
+    void picture(const levelPlace& at, const std::string& src) override {
+        (at.owner == "background" ? outline.backgrounds : outline.foregrounds)
+            .push_back({at.element, src});
     }
 
-    void effect(const xml::item& e, int element) {
-        const std::size_t words = e.name == "winEffect" ? winEffectWords : std::size(effectWords);
-        for (const xml::property& p : e.propertyList)
-            if (p.name != "predefined")
-                ignoredAttribute(element, e.name, p);
-            else if (!wordValue(effectWords, p.value, words))
-                report.warning(element, e.name,
-                               quoted(p.value) + " is no " + e.name + " the game knows: ignored");
-        ignoredChildren(e, e.name);
-    }
-
-    void block(const xml::item& e, int element) {
-        const long long width = sizex.value;
-        const long long height = sizey.value;
-        const std::size_t b = outline.blocks.size();
-        outline.blocks.push_back({element, {}});
-        const std::string part = blockPart(b);
-        for (const xml::property& p : e.propertyList) {
-            if (p.name == "type")
-                knownWord(element, part, p, wordValue(typeWords, p.value).has_value());
-            else if (p.name == "direction")
-                knownWord(element, part, p, wordValue(directionWords, p.value).has_value());
-            else if (p.name == "solidity")
-                inRange(element, part, p, p.getNumber());
-            else
-                ignoredAttribute(element, part, p);
-        }
-        for (const xml::item& c : e.subItemList) {
-            const int squareElement = ++counter;
-            if (c.name != "carre") {
-                ignored(squareElement, part, c);
-                continue;
-            }
-            const std::size_t s = outline.blocks[b].squares.size();
-            outline.blocks[b].squares.push_back({squareElement, {}});
-            const std::string squareName = squarePart(b, s);
-            if (!badCell.element &&
-                (width <= 0 || height <= 0 || width > largestBoard || height > largestBoard))
-                badCell = {severity::error, file, squareElement, squareName,
-                           "the square is " + number(width) + "x" + number(height) +
-                               " pixels, the cell size when its block is read"};
-            for (const xml::property& p : c.propertyList)
-                if (p.name == "x" || p.name == "y")
-                    place(squareElement, squareName, p,
-                          p.getNumber() * (p.name == "x" ? width : height), 1, p.name == "x");
-                else
-                    ignoredAttribute(squareElement, squareName, p);
-            for (const xml::item& t : c.subItemList) {
-                const int targetElement = ++counter;
-                if (t.name != "possibleEndPosition") {
-                    ignored(targetElement, squareName, t);
-                    continue;
-                }
-                std::vector<int>& targets = outline.blocks[b].squares[s].targets;
-                const std::string targetName = targetPart(b, s, targets.size());
-                targets.push_back(targetElement);
-                for (const xml::property& p : t.propertyList)
-                    if (p.name == "x" || p.name == "y")
-                        place(targetElement, targetName, p, p.getNumber(),
-                              p.name == "x" ? width : height, p.name == "x");
-                    else
-                        ignoredAttribute(targetElement, targetName, p);
-                ignoredChildren(t, targetName);
-            }
-        }
-    }
-
-    void boardSize(const boardNumber& cellSize, const boardNumber& cells, const char* way) {
-        if (cellSize.value <= 0)
-            boardSizeError(cellSize.element,
-                           cellSize.text + ": cells must be at least one pixel " + way);
-        if (cells.value <= 0)
-            boardSizeError(cells.element, cells.text + ": the board needs at least one cell");
-        const long long pixels = cellSize.value * cells.value;
-        if (cellSize.value > 0 && cells.value > 0 && pixels > largestBoard)
-            boardSizeError(std::max(cellSize.element, cells.element),
-                           "the board is " + number(pixels) + " pixels " + way +
-                               ", more than the game takes (" + number(largestBoard) + ")");
-    }
-
-    void boardSizeError(int element, const std::string& message) {
-        outline.boardSizes.push_back({severity::error, file, element, "plateau", message});
-    }
-
-    void outOfRange(int element, const std::string& part, const std::string& message) {
-        outline.outOfRange.push_back({severity::error, file, element, part, message});
-    }
-
-    void inRange(int element, const std::string& part, const xml::property& p, double v) {
-        if (!fitsInt(v))
-            outOfRange(element, part, attribute(p) + " is out of range");
-    }
-
-    // A square's or a target's place: a number the loader truncates, then scales to pixels.
-    void place(int element, const std::string& part, const xml::property& p, double v,
-               long long scale, bool across) {
-        if (!fitsInt(v))
-            outOfRange(element, part, attribute(p) + " is out of range");
+    void ignoredElement(const levelPlace& at, const xml::item& e) override {
+        if (at.owner.empty())
+            report.warning(at.element, "",
+                           "the game reads no " + quoted(e.name) + " element: ignored");
         else
-            placements.push_back({element, part, attribute(p),
-                                  static_cast<long long>(std::trunc(v)) * scale, across});
+            report.warning(at.element, partOf(at),
+                           "the game reads no " + quoted(e.name) + " here: ignored");
     }
 
-    void knownWord(int element, const std::string& part, const xml::property& p, bool known) {
-        if (!known)
-            report.warning(element, part,
+    void ignoredAttribute(const levelPlace& at, const xml::property& p) override {
+        report.warning(at.element, partOf(at), "the game reads no " + p.name + " here: ignored");
+    }
+
+    void unknownWord(const levelPlace& at, const xml::property& p) override {
+        if (at.block >= 0)
+            report.warning(at.element, partOf(at),
                            attribute(p) + " is no word the game knows: the block keeps the " +
                                p.name + " read before");
+        else
+            report.warning(at.element, partOf(at),
+                           quoted(p.value) + " is no " + partOf(at) + " the game knows: ignored");
     }
 
-    void ignoredAttribute(int element, const std::string& part, const xml::property& p) {
-        report.warning(element, part, "the game reads no " + p.name + " here: ignored");
+    void refused(const levelPlace& at, const char* rule, const std::string& why) override {
+        refusals.push_back({rule, {severity::error, file, at.element, partOf(at), why}});
     }
 
-    void ignored(int element, const std::string& part, const xml::item& e) {
-        report.warning(element, part, "the game reads no " + quoted(e.name) + " here: ignored");
-        counter += elementsIn(e) - 1;
-    }
-
-    void ignoredChildren(const xml::item& e, const std::string& part) {
-        for (const xml::item& child : e.subItemList)
-            ignored(++counter, part, child);
-    }
-
-    struct placement {
-        int element;
-        std::string part;
-        std::string text;
-        long long pixel;
-        bool across;
-    };
-
-    std::string file;
-    findings report;
     levelOutline outline;
-    std::vector<placement> placements;
-    finding badCell{severity::error, "", 0, "", ""}; // the first square of a wrong cell size
-    int counter = 0;
-    boardNumber sizex{32, 0, ""};
-    boardNumber sizey{32, 0, ""};
-    boardNumber casex{10, 0, ""};
-    boardNumber casey{10, 0, ""};
+    std::vector<refusal> refusals;
+
+private:
+    findings& report;
+    std::string file;
 };
 
 // Missing, unreadable or of another size than `width` x `height`.
@@ -503,43 +333,31 @@ std::vector<finding> checkLevel(const std::string& dir) {
                        "the name holds a dot: the catalogue skips this level"});
     const std::string file = dir + "/level.xml";
     findings report(out, file);
-    xml::item document;
-    try {
-        document.load(file);
-    } catch (const std::string& message) {
-        report.error(0, "", "the game rejects the file: " + message);
-        return out;
-    } catch (const char* message) {
-        report.error(0, "", "the game rejects the file: " + std::string(message));
-        return out;
-    }
-    const levelOutline outline = walker(file, out).walk(document);
-
     niveau lvl;
-    std::string rejected;
-    try {
-        lvl.load(dir);
-    } catch (const std::string& message) {
-        rejected = message;
-    } catch (const char* message) {
-        rejected = message;
+    loadReport load(report, file);
+    const std::optional<levelRefusal> refused = loadLevel(lvl, dir, &load);
+    if (refused && refused->unreadable) {
+        report.error(0, "", "the game rejects the file: " + refused->message);
+        return out;
     }
-    bool explained = false;
-    auto located = [&](const std::vector<finding>& found, const char* message) {
-        for (finding f : found) {
-            if (rejected == message) {
-                f.message += " (the game rejects the level: " + quoted(message) + ")";
+    if (refused) {
+        // The board sizes first, then the numbers, each in the order the loader found them.
+        std::stable_partition(load.refusals.begin(), load.refusals.end(), [](const refusal& r) {
+            return std::string_view(r.rule) == invalidBoardSize;
+        });
+        bool explained = false;
+        for (refusal& r : load.refusals) {
+            if (r.rule == refused->message) {
+                r.found.message += " (the game rejects the level: " + quoted(r.rule) + ")";
                 explained = true;
             }
-            out.push_back(f);
+            out.push_back(r.found);
         }
-    };
-    located(outline.boardSizes, invalidBoardSize);
-    located(outline.outOfRange, numberOutOfRange);
-    if (!rejected.empty() && !explained)
-        report.error(0, "", "the game rejects the level: " + rejected);
-    if (!rejected.empty() || !outline.boardSizes.empty() || !outline.outOfRange.empty())
+        if (!explained)
+            report.error(0, "", "the game rejects the level: " + refused->message);
         return out;
+    }
+    const levelOutline& outline = load.outline;
 
     const unsigned width = static_cast<unsigned>(lvl.casex * lvl.sizex);
     const unsigned height = static_cast<unsigned>(lvl.casey * lvl.sizey);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -61,15 +62,10 @@ std::string counted(std::size_t n, const std::string& thing) {
 
 bool readLevel(const std::string& dir, niveau& lvl, std::ostream& err) {
     const quietSfmlErrors quiet;
-    try {
-        lvl.load(dir);
-        return true;
-    } catch (const std::string& message) {
-        err << dir << "/level.xml: the game rejects the file: " << message << "\n";
-    } catch (const char* message) {
-        err << dir << "/level.xml: the game rejects the file: " << message << "\n";
-    }
-    return false;
+    std::optional<levelRefusal> refused = loadLevel(lvl, dir);
+    if (refused)
+        err << dir << "/level.xml: the game rejects the file: " << refused->message << "\n";
+    return !refused;
 }
 
 bool parseCount(const std::string& text, std::size_t& value) {
