@@ -19,8 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::size_t browserRows = 8;
-
 class findings {
 public:
     findings(std::vector<finding>& out, std::string file) : out(out), file(std::move(file)) {}
