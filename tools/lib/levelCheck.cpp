@@ -180,85 +180,97 @@ void checkPicture(findings& report, const std::string& path, int element, const 
             " the browser has room for");
 }
 
-// The checks of the loaded level, with element positions from the walk when the two agree.
-void checkBoard(niveau& lvl, const levelOutline& outline, findings& report) {
-    const bool located = lvl.blocks.size() == outline.blocks.size();
-    auto blockAt = [&](std::size_t b) { return located ? outline.blocks[b].element : 0; };
-    auto squareAt = [&](std::size_t b, std::size_t s) {
-        return located && s < outline.blocks[b].squares.size()
-                   ? outline.blocks[b].squares[s].element
-                   : 0;
-    };
-    auto targetAt = [&](std::size_t b, std::size_t s, std::size_t t) {
-        return located && s < outline.blocks[b].squares.size() &&
-                       t < outline.blocks[b].squares[s].targets.size()
-                   ? outline.blocks[b].squares[s].targets[t]
-                   : 0;
-    };
+// A square's place as the findings name it: its cell, or its pixel when it is not on one.
+std::string squarePlace(const niveau& lvl, const carre& c) {
+    const bool onCell = c.x % lvl.sizex == 0 && c.y % lvl.sizey == 0;
+    return onCell ? "on cell " + cellText({c.x / lvl.sizex, c.y / lvl.sizey})
+                  : "at pixel " + cellText({c.x, c.y});
+}
+
+// The findings of block `b`'s squares and their targets. True when all of its squares stand on
+// the board.
+bool checkSquares(niveau& lvl, block& bl, std::size_t b, const blockElements& where,
+                  findings& report) {
     const long long boardWidth = static_cast<long long>(lvl.casex) * lvl.sizex;
     const long long boardHeight = static_cast<long long>(lvl.casey) * lvl.sizey;
+    bool inside = true;
+    std::size_t s = 0;
+    for (auto square = bl.carres.begin(); square != bl.carres.end(); ++square, ++s) {
+        carre& c = *square;
+        const int element = where.squares[s].element;
+        const std::string place = "square " + squarePlace(lvl, c);
+        if (c.x < 0 || c.y < 0 || c.x + c.width > boardWidth || c.y + c.height > boardHeight) {
+            inside = false;
+            report.error(element, squarePart(b, s),
+                         place + " is off the " + number(lvl.casex) + "x" + number(lvl.casey) +
+                             " board");
+        }
+        if (c.x % lvl.sizex != 0 || c.y % lvl.sizey != 0)
+            report.warning(element, squarePart(b, s),
+                           place + " is not on a cell: it snaps at the first release, and the "
+                                   "search cannot take the level");
+        std::size_t k = 0;
+        for (auto other = bl.carres.begin(); other != square; ++other, ++k)
+            if (isCollision(*other, c)) {
+                report.error(element, squarePart(b, s),
+                             place + " overlaps carre " + number(k + 1) + " of the same block");
+                break;
+            }
+        std::size_t t = 0;
+        for (const position& p : c.possibleEndPositions) {
+            if (p.x < 0 || p.y < 0 || p.x >= lvl.casex || p.y >= lvl.casey)
+                report.error(where.squares[s].targets[t], targetPart(b, s, t),
+                             "target cell " + cellText({p.x, p.y}) + " is off the board");
+            ++t;
+        }
+    }
+    return inside;
+}
+
+// Earlier blocks that block `b` overlaps at the start and collides with (fixed with fixed is no
+// matter: neither ever moves).
+void checkOverlaps(niveau& lvl, block& bl, std::size_t b, const blockElements& where,
+                   findings& report) {
+    std::size_t a = 0;
+    for (auto other = lvl.blocks.begin(); &*other != &bl; ++other, ++a)
+        if ((other->movable || bl.movable) && isCollision(*other, bl))
+            report.error(where.element, blockPart(b),
+                         "overlaps block " + number(a + 1) + " at the start, and the two collide");
+}
+
+// Movable blocks, all on the board, that the fixed blocks do not shut in.
+void checkLeaving(const niveau& lvl, const std::vector<bool>& onTheBoard,
+                  const levelOutline& outline, findings& report) {
+    if (static_cast<long long>(lvl.casex) * lvl.casey > mostCells) {
+        report.warning(0, "", "the board has too many cells to test whether blocks can leave it");
+        return;
+    }
+    cellBoard cells;
+    std::string problem;
+    if (!readCells(lvl, cells, problem))
+        return;
+    for (std::size_t i = 0; i < cells.pieces.size(); ++i)
+        if (cells.pieces[i].movable && onTheBoard[i] && canLeaveBoard(cells, cells.pieces[i]))
+            report.error(outline.blocks[i].element, blockPart(i),
+                         "can leave the board: the fixed blocks do not shut it in");
+}
+
+// The checks of the loaded level, its elements found in the outline the loader told.
+void checkBoard(niveau& lvl, const levelOutline& outline, findings& report) {
     std::vector<bool> onTheBoard;
     bool anyMovable = false;
     std::size_t b = 0;
     for (block& bl : lvl.blocks) {
         anyMovable = anyMovable || (bl.movable && !bl.carres.empty());
-        bool inside = true;
-        std::size_t s = 0;
-        for (auto square = bl.carres.begin(); square != bl.carres.end(); ++square, ++s) {
-            carre& c = *square;
-            const bool onCell = c.x % lvl.sizex == 0 && c.y % lvl.sizey == 0;
-            const std::string where =
-                onCell ? "on cell " + cellText({c.x / lvl.sizex, c.y / lvl.sizey})
-                       : "at pixel " + cellText({c.x, c.y});
-            if (c.x < 0 || c.y < 0 || c.x + c.width > boardWidth || c.y + c.height > boardHeight) {
-                inside = false;
-                report.error(squareAt(b, s), squarePart(b, s),
-                             "square " + where + " is off the " + number(lvl.casex) + "x" +
-                                 number(lvl.casey) + " board");
-            }
-            if (!onCell)
-                report.warning(squareAt(b, s), squarePart(b, s),
-                               "square " + where +
-                                   " is not on a cell: it snaps at the first release, and the "
-                                   "search cannot take the level");
-            std::size_t k = 0;
-            for (auto other = bl.carres.begin(); other != square; ++other, ++k)
-                if (isCollision(*other, c)) {
-                    report.error(squareAt(b, s), squarePart(b, s),
-                                 "square " + where + " overlaps carre " + number(k + 1) +
-                                     " of the same block");
-                    break;
-                }
-            std::size_t t = 0;
-            for (const position& p : c.possibleEndPositions) {
-                if (p.x < 0 || p.y < 0 || p.x >= lvl.casex || p.y >= lvl.casey)
-                    report.error(targetAt(b, s, t), targetPart(b, s, t),
-                                 "target cell " + cellText({p.x, p.y}) + " is off the board");
-                ++t;
-            }
-        }
-        onTheBoard.push_back(inside);
-        std::size_t a = 0;
-        for (auto other = lvl.blocks.begin(); &*other != &bl; ++other, ++a)
-            if ((other->movable || bl.movable) && isCollision(*other, bl))
-                report.error(blockAt(b), blockPart(b),
-                             "overlaps block " + number(a + 1) +
-                                 " at the start, and the two collide");
+        onTheBoard.push_back(checkSquares(lvl, bl, b, outline.blocks[b], report));
+        checkOverlaps(lvl, bl, b, outline.blocks[b], report);
         ++b;
     }
     if (!anyMovable) {
         report.error(0, "", "no block can be moved: the level can only be left");
         return;
     }
-    cellBoard cells;
-    std::string problem;
-    if (static_cast<long long>(lvl.casex) * lvl.casey > mostCells)
-        report.warning(0, "", "the board has too many cells to test whether blocks can leave it");
-    else if (readCells(lvl, cells, problem))
-        for (std::size_t i = 0; i < cells.pieces.size(); ++i)
-            if (cells.pieces[i].movable && onTheBoard[i] && canLeaveBoard(cells, cells.pieces[i]))
-                report.error(blockAt(i), blockPart(i),
-                             "can leave the board: the fixed blocks do not shut it in");
+    checkLeaving(lvl, onTheBoard, outline, report);
     for (block& bl : lvl.blocks)
         bl.align(lvl.sizex, lvl.sizey);
     if (lvl.isGood())
