@@ -1,6 +1,8 @@
 // Cairo drawing surfaces owned by value, and the small shapes every picture of the game uses.
 #include "canvas.hpp"
 
+#include <cairo-svg.h>
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -18,6 +20,20 @@ canvas::canvas(int width, int height)
 void canvas::savePng(const std::string& path) const {
     cairo_surface_flush(pixels.get());
     if (cairo_surface_write_to_png(pixels.get(), path.c_str()) != CAIRO_STATUS_SUCCESS) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+svgCanvas::svgCanvas(const std::string& path, double width, double height)
+    : path(path), surface(cairo_svg_surface_create(path.c_str(), width, height)),
+      context(cairo_create(surface.get())) {
+    cairo_svg_surface_set_document_unit(surface.get(), CAIRO_SVG_UNIT_PX);
+}
+
+void svgCanvas::finish() {
+    context.reset();
+    cairo_surface_finish(surface.get());
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
         throw std::runtime_error("cannot write " + path);
     }
 }
