@@ -28,4 +28,4 @@ LD_PRELOAD="$driver" ASAN_OPTIONS="verify_asan_link_order=0" \
     ctest --test-dir "$build-sanitize" --output-on-failure -j "$jobs" -L e2e \
     -E 'install_package|install_desktop'
 
-QUARN_FUZZ_BUILD_DIR="$build-fuzz" "$root/scripts/fuzz.sh" 60
+QUARN_FUZZ_BUILD_DIR="$build-fuzz" "$root/scripts/checks/fuzz.sh" 60

@@ -2,7 +2,7 @@
 """Idle cost: the CPU the game takes while its browser and a board sit still, beside a bare
 SFML loop paced the same way and GNOME Klotski, each alone on one private Xvfb server.
 
-    python3 scripts/bench-idle.py [--build build-release] [--seconds 20]
+    python3 scripts/bench/idle.py [--build build-release] [--seconds 20]
 """
 import argparse
 import os
@@ -12,8 +12,8 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
-                                "tests"))
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "tests"))
 from withXvfb import start_xvfb  # noqa: E402
 
 TICKS = os.sysconf("SC_CLK_TCK")
@@ -72,8 +72,7 @@ def run_subject(name, command, setup, seconds, cwd=None, env=None):
 
 def main():
     parser = argparse.ArgumentParser()
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    parser.add_argument("--build", default=os.path.join(root, "build-release"))
+    parser.add_argument("--build", default=os.path.join(ROOT, "build-release"))
     parser.add_argument("--seconds", type=float, default=20)
     args = parser.parse_args()
 

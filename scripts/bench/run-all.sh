@@ -3,7 +3,7 @@
 # the ones that draw run under a private Xvfb server. Output goes to the terminal and to
 # $build/bench-results/. Takes about five minutes; run it on a machine that is otherwise idle.
 set -eu
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${QUARN_BENCH_BUILD_DIR:-$root/build-release}
 results=$build/bench-results
 
@@ -24,5 +24,5 @@ $xvfb "$build/bench/drawBench" $repeat | tee "$results/draw.txt"
 for visit in BM_browserFirstFrame BM_emptyWindowFirstFrame "BM_browserRestingFrame|BM_clearedFrame|BM_copiedFrame|BM_catalogue"; do
     $xvfb "$build/bench/browserBench" --benchmark_filter="$visit"
 done | tee "$results/browser.txt"
-python3 "$root/scripts/bench-solver.py" --build "$build" | tee "$results/solver.txt"
-python3 "$root/scripts/bench-idle.py" --build "$build" | tee "$results/idle.txt"
+python3 "$root/scripts/bench/solver.py" --build "$build" | tee "$results/solver.txt"
+python3 "$root/scripts/bench/idle.py" --build "$build" | tee "$results/idle.txt"
