@@ -174,6 +174,24 @@ private:
             ignore(at, child);
         }
     }
+    // Reads each child of `e` named `name`, its place numbered in `index` among those, and
+    // passes over the others.
+    template <class visit>
+    void readChildren(levelPlace at, const xml::item& e, const char* name, int levelPlace::*index,
+                      visit&& read) {
+        int count = 0;
+        for (const xml::item& child : e.subItemList) {
+            at.element = next();
+            if (child.name != name) {
+                ignore(at, child);
+                continue;
+            }
+            at.*index = count++;
+            read(at, child);
+            at.*index = -1;
+        }
+    }
+
     void unknownWord(const levelPlace& at, const xml::property& p) {
         if (observer)
             observer->unknownWord(at, p);
@@ -257,17 +275,10 @@ private:
         b.setMovable(movable);
         b.setDirection(direction);
         b.setSolidity(solidity);
-        levelPlace squareAt = at;
-        for (const xml::item& square : element.subItemList) {
-            squareAt.element = next();
-            if (square.name != "carre") {
-                ignore(squareAt, square);
-                continue;
-            }
-            squareAt.square = static_cast<int>(b.carres.size());
-            readSquare(squareAt, square, b);
-            squareAt.square = -1;
-        }
+        readChildren(at, element, "carre", &levelPlace::square,
+                     [&](const levelPlace& squareAt, const xml::item& square) {
+                         readSquare(squareAt, square, b);
+                     });
     }
 
     void readSquare(const levelPlace& at, const xml::item& square, block& b) {
@@ -277,24 +288,17 @@ private:
         readPlace(where, square, c.x, c.y, sizex.value, sizey.value);
         if (observer)
             placed.push_back({where, {}});
-        levelPlace targetAt = at;
-        for (const xml::item& target : square.subItemList) {
-            targetAt.element = next();
-            if (target.name != "possibleEndPosition") {
-                ignore(targetAt, target);
-                continue;
-            }
-            targetAt.target = static_cast<int>(c.possibleEndPositions.size());
-            tell(targetAt, target);
-            position end(-1, -1);
-            placeSource targetWhere{targetAt};
-            readPlace(targetWhere, target, end.x, end.y, 1, 1);
-            ignoreChildren(targetAt, target);
-            c.addPossibleEndPosition(end);
-            if (observer)
-                placed.back().targets.push_back(targetWhere);
-            targetAt.target = -1;
-        }
+        readChildren(at, square, "possibleEndPosition", &levelPlace::target,
+                     [&](const levelPlace& targetAt, const xml::item& target) {
+                         tell(targetAt, target);
+                         position end(-1, -1);
+                         placeSource targetWhere{targetAt};
+                         readPlace(targetWhere, target, end.x, end.y, 1, 1);
+                         ignoreChildren(targetAt, target);
+                         c.addPossibleEndPosition(end);
+                         if (observer)
+                             placed.back().targets.push_back(targetWhere);
+                     });
         b.addCarre(c);
     }
 
