@@ -12,7 +12,9 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 
 install(TARGETS quarn RUNTIME DESTINATION lib/quarn)
 install(DIRECTORY DESTINATION lib/quarn/lib)
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/ DESTINATION share/quarn)
+# What the game reads of data/, as the run directory stages it; the level sources stay behind.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/img ${CMAKE_SOURCE_DIR}/data/postEffect
+    ${CMAKE_SOURCE_DIR}/data/level DESTINATION share/quarn)
 # The staged font directory holds the font under the name the game loads, and its licence.
 install(DIRECTORY ${QUARN_RUN_DIR}/font DESTINATION share/quarn)
 install(PROGRAMS ${QUARN_PACKAGING_DIR}/quarn.sh DESTINATION bin RENAME quarn)
