@@ -70,6 +70,7 @@ struct picture {
     std::string src;
 };
 
+// A place as a finding names it: its block, square and target, or the element it is in.
 std::string partOf(const levelPlace& at) {
     if (at.target >= 0)
         return targetPart(at.block, at.square, at.target);
