@@ -49,6 +49,25 @@ inline bool passThrough(int solidityA, int solidityB) {
 
 bool isCollision(block& a, block& b);
 
+// Where the atlas puts a picture: in which page, and at which texel its top-left corner goes.
+struct shelfPlace {
+    std::size_t page;
+    unsigned left; // inside the picture's one-texel frame; 0 on a page of its own
+    unsigned top;
+    bool framed; // false for a picture too large to share a page, which has one to itself
+};
+
+struct shelfLayout {
+    std::vector<shelfPlace> places;  // one a picture, in the pictures' order
+    std::vector<sf::Vector2u> pages; // the size of each page
+};
+
+// Lays pictures of these sizes out in pages of at most `most` texels a side: shelves of framed
+// pictures from left to right, then downwards, the pages in the pictures' order, a new page when
+// one is full. Shared pages are as wide as the widest framed picture or as the side of a square
+// holding them all, whichever is more, within `most`.
+shelfLayout layOutShelves(const std::vector<sf::Vector2u>& pictures, unsigned most);
+
 // Draws whole lists of blocks as block::draw does, in a few draw calls: the squares' pictures are
 // packed, each with a border of its own edge pixels, into shared textures (pages), and each
 // page's squares go out as one vertex array. The pixels are the same at the board's own scale and

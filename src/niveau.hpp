@@ -25,6 +25,13 @@ constexpr long long maxDistance = 1000000;
 constexpr std::size_t maxSquares = 65536;
 constexpr long long maxSquareArea = maxBoardSide * maxBoardSide;
 
+// The loader's messages for a level it refuses: a board or cell size, a number too large to
+// convert or a place too far off the board, too many squares, too much square area.
+inline constexpr const char* invalidBoardSize = "error invalid board size";
+inline constexpr const char* numberOutOfRange = "error number out of range";
+inline constexpr const char* tooManySquares = "error too many squares";
+inline constexpr const char* tooMuchSquareArea = "error too much square area";
+
 // A word of the level format and the value it stands for.
 struct levelWord {
     std::string_view word;
@@ -60,6 +67,49 @@ template <std::size_t n> std::string_view wordOf(const levelWord (&words)[n], in
     return {};
 }
 
+namespace xml {
+class item;
+class property;
+} // namespace xml
+
+// Where something stands in a level file: its element, counting every element of the file in
+// document order from 1; the name of the top-level element it belongs to (empty for a top-level
+// element the loader does not read); and its block, the block's square and the square's target,
+// counting from 0 (-1 where it is none of them).
+struct levelPlace {
+    int element = 0;
+    std::string_view owner;
+    int block = -1;
+    int square = -1;
+    int target = -1;
+};
+
+// What the loader passes over without a word, and what it refuses, for a reader that wants to
+// know (the level check); the game loads without one. An element or attribute passed over is
+// told at the place of the element that holds it, with its own element number.
+class levelObserver {
+public:
+    virtual ~levelObserver() = default;
+    // An element the loader reads, before its attributes; a picture a level names.
+    virtual void element(const levelPlace&, const xml::item&) {}
+    virtual void picture(const levelPlace&, const std::string& /*src*/) {}
+    // An element (with all it holds) or an attribute the loader does not read, or a word it
+    // does not know, in which case the value read before stays.
+    virtual void ignoredElement(const levelPlace&, const xml::item&) {}
+    virtual void ignoredAttribute(const levelPlace&, const xml::property&) {}
+    virtual void unknownWord(const levelPlace&, const xml::property&) {}
+    // A value the game refuses the level for: `rule` is the message it refuses it with, `why`
+    // tells what is wrong.
+    virtual void refused(const levelPlace&, const char* /*rule*/, const std::string& /*why*/) {}
+};
+
+// Why the game refuses a level: the reader's message when its level.xml cannot be read as a
+// document (`unreadable`), else the loader's.
+struct levelRefusal {
+    std::string message;
+    bool unreadable;
+};
+
 // The choice of one end-of-level effect: predefined by number (0 none, 1 cursor wave,
 // 2 progressive blur, 3 flip 3D, anything else none) or described by a text.
 class effectContainer {
@@ -79,7 +129,12 @@ public:
     niveau(const niveau&) = delete; // `selected` and the sprites point into this object
     niveau& operator=(const niveau&) = delete;
 
+    // Reads path + "/level.xml" and loads it; throws the reader's or the loader's message.
     void load(std::string path);
+    // Loads a document read from the level directory `path`. Throws the loader's message, a C
+    // string, leaving the niveau untouched, when the level is refused. With an observer, every
+    // refusal and everything passed over is told to it first.
+    void load(const xml::item& document, const std::string& path, levelObserver* observer);
     void screenSeetle(gameWindow& window);
     // Reads the window's input for this frame and plays it.
     void step(gameWindow& window);
@@ -129,3 +184,7 @@ private:
 
     std::vector<sf::Vector2i> shownPlaces; // of every square, in list order, in the frame shown
 };
+
+// Loads the level of directory `path` into `level`; what the game refuses it for, if it does.
+std::optional<levelRefusal> loadLevel(niveau& level, const std::string& path,
+                                      levelObserver* observer = nullptr);

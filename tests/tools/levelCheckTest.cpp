@@ -142,6 +142,10 @@ TEST(CheckLevel, OneFixturePerProblem) {
           "DIR/level.xml: element 21 (block 2): warning: type=\"Movable\" is no word the game "
           "knows: the block keeps the type read before",
           "DIR/level.xml: element 21 (block 2): warning: the game reads no colour here: ignored"}},
+        // Former bugs.
+        // A movable block without squares: the test of whether it can leave the board ran off
+        // the end of its table.
+        {__LINE__, "emptyBlock", {}},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.line);

@@ -2,6 +2,7 @@
 // table says, and its pictures are what the tools draw today, so a level changed without making
 // it again, or a file edited by hand, fails here.
 #include "cellBoard.hpp"
+#include "iconArt.hpp"
 #include "interfaceArt.hpp"
 #include "levelCheck.hpp"
 #include "levelFiles.hpp"
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -55,13 +57,7 @@ public:
         char pattern[] = "/tmp/quarn-render-XXXXXX";
         path = mkdtemp(pattern);
     }
-    ~scratchDir() {
-        for (const char* name : {"background.png", "foreground.png", "snapshot.png", "cover.png",
-                                 "accueil.png", "imgLeftCorner.png", "imgTerminated.png"}) {
-            unlink((path + "/" + name).c_str());
-        }
-        rmdir(path.c_str());
-    }
+    ~scratchDir() { std::filesystem::remove_all(path); }
     std::string path;
 };
 
@@ -294,6 +290,28 @@ TEST(renderFiles, interfacePicturesMatchWhatQuarnArtDraws) {
         SCOPED_TRACE(picture);
         EXPECT_EQ(pixelDifference(img + picture, fresh.path + "/" + picture), "");
     }
+}
+
+TEST(renderFiles, iconsAreWhatQuarnArtDraws) {
+    const std::string icons = std::string(QUARN_SOURCE_DIR) + "/packaging/icons/hicolor/";
+    scratchDir fresh;
+    ASSERT_NO_THROW(writeIcons(fresh.path));
+    for (int size : iconSizes) {
+        const std::string png =
+            std::to_string(size) + "x" + std::to_string(size) + "/apps/quarn.png";
+        EXPECT_EQ(pixelDifference(icons + png, fresh.path + "/" + png), "");
+    }
+    // Cairo names the SVG's group after how many surfaces the process made before it.
+    auto svg = [](const std::string& path) {
+        std::string text = fileText(path);
+        const std::size_t id = text.find("id=\"surface");
+        if (id != std::string::npos)
+            text.erase(id, text.find('"', id + 4) - id);
+        return text;
+    };
+    const std::string scalable = "scalable/apps/quarn.svg";
+    EXPECT_EQ(svg(icons + scalable), svg(fresh.path + "/" + scalable));
+    EXPECT_NE(svg(icons + scalable).find("<path"), std::string::npos);
 }
 
 TEST(renderFiles, firstLevelIsTheFirstInByteOrder) {

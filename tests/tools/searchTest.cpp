@@ -11,9 +11,6 @@
 
 namespace {
 
-const pieceRule horizontal{1, 0};
-const pieceRule vertical{2, 0};
-
 // A parking lot: the car R leaves when it reaches the right edge, behind the truck T, which
 // can only drive down once the car C has made room.
 cellBoard parking() {
@@ -25,11 +22,11 @@ cellBoard parking() {
                          ".CC..."},
                         {"......", //
                          "......", //
-                         "....RR", //
+                         "....rr", //
                          "......", //
                          "......", //
                          "......"},
-                        {{'R', horizontal}, {'C', horizontal}, {'T', vertical}});
+                        "horizontal: R C\nvertical: T");
 }
 
 // Plays a solution with blocks that only move into empty cells; true when every step was legal
@@ -106,8 +103,8 @@ TEST(Search, GameRulesAgainstClassic) {
                                            "B.", //
                                            ".."},
                                           {"..", //
-                                           "B.", //
-                                           "A."});
+                                           "b.", //
+                                           "a."});
     struct row {
         int line;
         cellBoard board;
@@ -116,19 +113,18 @@ TEST(Search, GameRulesAgainstClassic) {
         int length;
     } rows[] = {
         // A pushes B along: two steps in one drag, where without pushing each goes alone.
-        {__LINE__, boardPicture({"AB.."}, {"..AB"}), false, stepMetric::steps, 2},
-        {__LINE__, boardPicture({"AB.."}, {"..AB"}), false, stepMetric::drags, 1},
-        {__LINE__, boardPicture({"AB.."}, {"..AB"}), true, stepMetric::steps, 4},
-        {__LINE__, boardPicture({"AB.."}, {"..AB"}), true, stepMetric::drags, 2},
+        {__LINE__, boardPicture({"AB.."}, {"..ab"}), false, stepMetric::steps, 2},
+        {__LINE__, boardPicture({"AB.."}, {"..ab"}), false, stepMetric::drags, 1},
+        {__LINE__, boardPicture({"AB.."}, {"..ab"}), true, stepMetric::steps, 4},
+        {__LINE__, boardPicture({"AB.."}, {"..ab"}), true, stepMetric::drags, 2},
         // Pushing a chain of three down a column, the last one vertical-only.
-        {__LINE__, boardPicture({"A", "B", "V", "."}, {".", "A", "B", "V"}, {{'V', vertical}}),
-         false, stepMetric::steps, 1},
+        {__LINE__, boardPicture({"A", "B", "V", "."}, {".", "a", "b", "v"}, "vertical: V"), false,
+         stepMetric::steps, 1},
         // B stands in the way: A goes round it, four steps held once.
         {__LINE__, roundB, false, stepMetric::steps, 4},
         {__LINE__, roundB, false, stepMetric::drags, 1},
         // Same solidity passes through: the two swap in a corridor where nothing can pass.
-        {__LINE__, boardPicture({"AB"}, {"BA"}, {{'A', {0, 1}}, {'B', {0, 1}}}), false,
-         stepMetric::steps, 2},
+        {__LINE__, boardPicture({"AB"}, {"ba"}, "solidity: A=1 B=1"), false, stepMetric::steps, 2},
         // The parking lot: a horizontal car cannot push the vertical-only truck aside.
         {__LINE__, parking(), false, stepMetric::steps, 8},
     };
@@ -151,15 +147,15 @@ TEST(Search, LevelsWithoutSolution) {
         std::size_t positions;
     } rows[] = {
         // Nothing passes a block of solidity 0: the order in a corridor never changes.
-        {__LINE__, boardPicture({"AB."}, {"BA."}), 3},
+        {__LINE__, boardPicture({"AB."}, {"ba."}), 3},
         // The chain ends on a wall, and A has nowhere else to go.
-        {__LINE__, boardPicture({"AB#."}, {".A#."}), 1},
+        {__LINE__, boardPicture({"AB#."}, {".a#."}), 1},
         // A vertical-only block cannot be pushed sideways, nor move on a single row.
-        {__LINE__, boardPicture({"AV."}, {".A."}, {{'V', vertical}}), 1},
+        {__LINE__, boardPicture({"AV."}, {".a."}, "vertical: V"), 1},
         // A horizontal-only block whose target is on another row.
-        {__LINE__, boardPicture({"H.", ".."}, {"..", ".H"}, {{'H', horizontal}}), 2},
+        {__LINE__, boardPicture({"H.", ".."}, {"..", ".h"}, "horizontal: H"), 2},
         // A fixed block off its target: nothing is searched.
-        {__LINE__, boardPicture({"A.#"}, {"#.."}), 1},
+        {__LINE__, boardPicture({"A.F"}, {"f.."}, "fixed: F"), 1},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.line);
@@ -178,10 +174,10 @@ TEST(Search, IdenticalPiecesAreStoredOnce) {
         std::size_t positions;
     } rows[] = {
         // Two squares on four cells: 6 ways when they are alike, 12 when their targets differ.
-        {__LINE__, boardPicture({"ab", ".."}, {"..", ".."}), 6},
-        {__LINE__, boardPicture({"ab", ".."}, {"a.", ".b"}), 12},
+        {__LINE__, boardPicture({"AB", ".."}), 6},
+        {__LINE__, boardPicture({"AB", ".."}, {"a.", ".b"}), 12},
         // Alike but for their solidity.
-        {__LINE__, boardPicture({"ab", ".."}, {"..", ".."}, {{'a', {0, 2}}}), 12},
+        {__LINE__, boardPicture({"AB", ".."}, {}, "solidity: A=2"), 12},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.line);
@@ -204,14 +200,18 @@ TEST(Search, StopsAtTheStateLimit) {
 // An open board with many blocks: every step of every block is a new position, and each
 // position is large.
 cellBoard crowdedOpenBoard() {
-    std::vector<std::string> rows(40, std::string(60, '.'));
-    char name = 0;
+    cellBoard board;
+    board.width = 60;
+    board.height = 40;
     for (int y = 0; y < 40; y += 2)
-        for (int x = 0; x < 60; x += 2)
-            rows[y][x] = static_cast<char>(++name == '.' || name == '#' ? ++name : name);
-    std::vector<std::string> goal(40, std::string(60, '.'));
-    goal[39][59] = rows[0][0];
-    return boardPicture(rows, goal);
+        for (int x = 0; x < 60; x += 2) {
+            piece p;
+            p.squares.push_back({x, y});
+            p.targets.emplace_back();
+            board.pieces.push_back(p);
+        }
+    board.pieces[0].targets[0].push_back({59, 39});
+    return board;
 }
 
 TEST(Search, StopsBeforeItsTablesPassTheMemoryLimit) {
@@ -246,7 +246,7 @@ TEST(Search, AFailedAllocationStopsAtTheMemoryLimit) {
 }
 
 TEST(Search, AlreadySolvedNeedsNoMove) {
-    const searchResult result = search(boardPicture({"A."}, {"A."}), searchOptions());
+    const searchResult result = search(boardPicture({"A."}, {"a."}), searchOptions());
     EXPECT_EQ(result.end, searchEnd::solved);
     EXPECT_EQ(result.length, 0);
     EXPECT_TRUE(result.solution.empty());
@@ -256,7 +256,7 @@ TEST(Search, ReportsProgressByDepth) {
     std::vector<int> depths;
     searchOptions options;
     options.onDepth = [&](int depth, std::size_t) { depths.push_back(depth); };
-    EXPECT_EQ(search(boardPicture({"A..."}, {"...A"}), options).length, 3);
+    EXPECT_EQ(search(boardPicture({"A..."}, {"...a"}), options).length, 3);
     EXPECT_EQ(depths, (std::vector<int>{1, 2}));
 }
 
@@ -266,23 +266,23 @@ TEST(SearchProblem, RefusesWhatTheSearchCannotModel) {
         cellBoard board;
         std::string problem;
     } rows[] = {
-        {__LINE__, boardPicture({"#."}, {".."}), "no block can be moved"},
-        {__LINE__, boardPicture({"A."}, {".."}), ""},
+        {__LINE__, boardPicture({"#."}), "no block can be moved"},
+        {__LINE__, boardPicture({"A."}), ""},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.line);
         EXPECT_EQ(searchProblem(r.board), r.problem);
     }
-    cellBoard off = boardPicture({"A."}, {".."});
+    cellBoard off = boardPicture({"A."});
     off.pieces[0].squares[0] = {2, 0};
     EXPECT_EQ(searchProblem(off), "block 1 has a square off the board at (2, 0)");
-    cellBoard twice = boardPicture({"AA"}, {".."});
+    cellBoard twice = boardPicture({"AA"});
     twice.pieces[0].squares[1] = {0, 0};
     EXPECT_EQ(searchProblem(twice), "block 1 has two squares on (0, 0)");
-    cellBoard overlap = boardPicture({"AB"}, {".."});
+    cellBoard overlap = boardPicture({"AB"});
     overlap.pieces[1].squares[0] = {0, 0};
     EXPECT_EQ(searchProblem(overlap), "block 1 and block 2 overlap at (0, 0)");
-    cellBoard passing = boardPicture({"AB"}, {".."}, {{'A', {0, 4}}, {'B', {0, 4}}});
+    cellBoard passing = boardPicture({"AB"}, {}, "solidity: A=4 B=4");
     passing.pieces[1].squares[0] = {0, 0};
     EXPECT_EQ(searchProblem(passing), "");
 }

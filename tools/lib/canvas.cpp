@@ -3,6 +3,8 @@
 
 #include "globalDef.hpp"
 
+#include <cairo-svg.h>
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -35,6 +37,20 @@ void canvas::savePng(const std::string& path) const {
     if (cairo_surface_write_to_png_stream(pixels.get(), appendBytes, &png) !=
             CAIRO_STATUS_SUCCESS ||
         !replaceFile(path, png)) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+svgCanvas::svgCanvas(const std::string& path, double width, double height)
+    : path(path), surface(cairo_svg_surface_create(path.c_str(), width, height)),
+      context(cairo_create(surface.get())) {
+    cairo_svg_surface_set_document_unit(surface.get(), CAIRO_SVG_UNIT_PX);
+}
+
+void svgCanvas::finish() {
+    context.reset();
+    cairo_surface_finish(surface.get());
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
         throw std::runtime_error("cannot write " + path);
     }
 }

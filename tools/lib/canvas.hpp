@@ -34,6 +34,21 @@ private:
     contextHandle context;
 };
 
+// A picture drawn as SVG into a file, which `finish` completes.
+class svgCanvas {
+public:
+    svgCanvas(const std::string& path, double width, double height);
+
+    cairo_t* cr() const { return context.get(); }
+    // Throws std::runtime_error naming the file when it cannot be written.
+    void finish();
+
+private:
+    std::string path;
+    surfaceHandle surface;
+    contextHandle context;
+};
+
 struct rgb {
     double r, g, b;
 };

@@ -1,4 +1,5 @@
-// The level tool's check and solve commands, each given the arguments that follow its name.
+// The level tool's check and solve commands, each given the arguments that follow its name and
+// the streams to print on.
 #pragma once
 
 #include <iosfwd>

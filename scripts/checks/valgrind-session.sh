@@ -4,7 +4,7 @@
 # any memcheck error and on memory definitely lost outside Mesa, X and SFML (tests/valgrind.supp).
 # The log goes to $QUARN_VALGRIND_LOG (default: quarn-memcheck.log in the temporary directory).
 set -eu
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${QUARN_BUILD_DIR:-$root/build}
 
 cmake -S "$root" -B "$build" -DQUARN_WERROR=ON

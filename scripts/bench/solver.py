@@ -4,7 +4,7 @@ then the time to prove each shipped level's optimum with the level tool, the lev
 steps and with the most positions marked, beside the tool's run on the smallest level (its
 start-up).
 
-    python3 scripts/bench-solver.py [--build build-release] [--runs 5]
+    python3 scripts/bench/solver.py [--build build-release] [--runs 5]
 """
 import argparse
 import os
@@ -15,7 +15,7 @@ import time
 
 
 def main():
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default=os.path.join(root, "build-release"))
     parser.add_argument("--runs", type=int, default=5)

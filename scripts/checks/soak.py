@@ -7,7 +7,7 @@ the game's resident memory after every level and counts the frames the game puts
 judges: the memory flat after the first ten levels, the board and the browser at 30 frames per
 second.
 
-    python3 scripts/soak.py [--levels 200] [--max-drags 5] [--build-dir build]
+    python3 scripts/checks/soak.py [--levels 200] [--max-drags 5] [--build-dir build]
 
 It starts its own Xvfb server (through tests/withXvfb.py) unless $QUARN_SOAK_DISPLAY says it
 runs inside one already."""
@@ -22,7 +22,7 @@ import sys
 import threading
 import time
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 import quarntest as q  # noqa: E402
 

@@ -5,7 +5,7 @@ private Xvfb server. The subjects run in turn, round after round; the figures ar
 the rounds, each program's and its X server's (which copies what the program shows into the
 screen).
 
-    python3 scripts/bench-idle.py [--build build-release] [--seconds 20] [--rounds 3]
+    python3 scripts/bench/idle.py [--build build-release] [--seconds 20] [--rounds 3]
 """
 import argparse
 import os
@@ -16,8 +16,8 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
-                                "tests"))
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "tests"))
 from withXvfb import start_xvfb  # noqa: E402
 
 TICKS = os.sysconf("SC_CLK_TCK")
@@ -87,8 +87,7 @@ def large_board(run):
 
 def main():
     parser = argparse.ArgumentParser()
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    parser.add_argument("--build", default=os.path.join(root, "build-release"))
+    parser.add_argument("--build", default=os.path.join(ROOT, "build-release"))
     parser.add_argument("--seconds", type=float, default=20)
     parser.add_argument("--rounds", type=int, default=3)
     args = parser.parse_args()

@@ -3,7 +3,7 @@
 # each (60 by default); fails when one of them finds a crash, a hang or a leak. Corpora grow in
 # the fuzz build directory from run to run; findings are written beside them.
 set -eu
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 seconds=${1:-60}
 build=${QUARN_FUZZ_BUILD_DIR:-$root/build-fuzz}
 targets="xmlFuzz levelFuzz progressFuzz pictureFuzz"

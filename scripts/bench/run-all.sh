@@ -3,7 +3,7 @@
 # the ones that draw run under a private Xvfb server. Output goes to the terminal and to
 # $build/bench-results/. Takes about fifteen minutes; run it on a machine that is otherwise idle.
 set -eu
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${QUARN_BENCH_BUILD_DIR:-$root/build-release}
 results=$build/bench-results
 
@@ -34,5 +34,5 @@ for _ in 1 2 3 4 5; do
 done | tee "$results/catalogue.txt"
 $xvfb "$build/bench/catalogueBench" first 10000 1 | tee -a "$results/catalogue.txt"
 $xvfb "$build/bench/catalogueBench" frames 100000 | tee -a "$results/catalogue.txt"
-python3 "$root/scripts/bench-solver.py" --build "$build" | tee "$results/solver.txt"
-python3 "$root/scripts/bench-idle.py" --build "$build" | tee "$results/idle.txt"
+python3 "$root/scripts/bench/solver.py" --build "$build" | tee "$results/solver.txt"
+python3 "$root/scripts/bench/idle.py" --build "$build" | tee "$results/idle.txt"
