@@ -27,9 +27,13 @@ struct crowdedBoard {
         level.foreground.create(width, height);
         for (unsigned y = 0; y < height; y++) {
             for (unsigned x = 0; x < width; x++) {
-                level.background.setPixel(x, y, sf::Color(x / 8, 40, y / 8));
-                level.foreground.setPixel(
-                    x, y, sf::Color(x / 5, y / 4, static_cast<sf::Uint8>((x * 7) ^ (y * 3))));
+                level.background.setPixel(
+                    x, y,
+                    sf::Color(static_cast<sf::Uint8>(x / 8), 40, static_cast<sf::Uint8>(y / 8)));
+                level.foreground.setPixel(x, y,
+                                          sf::Color(static_cast<sf::Uint8>(x / 5),
+                                                    static_cast<sf::Uint8>(y / 4),
+                                                    static_cast<sf::Uint8>((x * 7) ^ (y * 3))));
             }
         }
         for (int row = 0; row < rows; row++) {

@@ -29,10 +29,11 @@ public:
         for (unsigned y = 0; y < 2048; y++) {
             for (unsigned x = 0; x < 2048; x++) {
                 bool edge = x % 16 == 0 || y % 16 == 0;
-                front.setPixel(
-                    x, y,
-                    edge ? sf::Color(20, 20, 20)
-                         : sf::Color(x / 8, y / 8, static_cast<sf::Uint8>((x ^ y) & 0xff)));
+                front.setPixel(x, y,
+                               edge ? sf::Color(20, 20, 20)
+                                    : sf::Color(static_cast<sf::Uint8>(x / 8),
+                                                static_cast<sf::Uint8>(y / 8),
+                                                static_cast<sf::Uint8>((x ^ y) & 0xff)));
             }
         }
         front.saveToFile(root + "/front.png");

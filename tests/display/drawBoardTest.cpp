@@ -107,8 +107,9 @@ protected:
     // Draws the board both ways on a view of the board stretched over width x height pixels.
     void expectSameFrames(niveau& board, unsigned width, unsigned height) {
         sf::View view(sf::FloatRect(0, 0, boardWidth, boardHeight));
-        view.setViewport(sf::FloatRect(0, 0, static_cast<float>(width) / window.getSize().x,
-                                       static_cast<float>(height) / window.getSize().y));
+        view.setViewport(
+            sf::FloatRect(0, 0, static_cast<float>(width) / static_cast<float>(window.getSize().x),
+                          static_cast<float>(height) / static_cast<float>(window.getSize().y)));
         window.setView(view);
         sf::Image batched = frame([&] { board.drawBoard(window); }, width, height);
         sf::Image bySquare = frame(

@@ -203,7 +203,7 @@ TEST_F(BrowserTree, WhatReachesIntoTheWindowIsDrawn) {
     logic.step(pointerAt(600, 450)); // at rest on epsilon: alpha's place is 400 left of the window
     scene.draw(window, logic);
     sf::Image frame = endEffect::capture(window);
-    EXPECT_EQ(frame.getPixel(605, 100), red); // past gamma's cover
+    EXPECT_EQ(frame.getPixel(605, 100), red);              // past gamma's cover
     EXPECT_EQ(frame.getPixel(300, 100), sf::Color::White); // epsilon's cover over it
     EXPECT_EQ(brightest(frame, 35, 462, 320, 480), 127);
     window.close();
@@ -240,8 +240,9 @@ TEST_F(BrowserFrame, FadingListDimsNamesAndMarksFlyOff) {
     EXPECT_EQ(brightest(frame, 35, 252, 320, 278), static_cast<int>(b / 2));
     sf::Vector2f mark = logic->markPosition(1);
     EXPECT_LT(mark.x, -5);
-    EXPECT_EQ(frame.getPixel(static_cast<int>(mark.x) + 20, static_cast<int>(mark.y) + 15),
-              sf::Color(static_cast<int>(b), static_cast<int>(b), static_cast<int>(b)));
+    EXPECT_EQ(
+        frame.getPixel(static_cast<int>(mark.x) + 20, static_cast<int>(mark.y) + 15),
+        sf::Color(static_cast<sf::Uint8>(b), static_cast<sf::Uint8>(b), static_cast<sf::Uint8>(b)));
 }
 
 // A visit played frame by frame as `explore` plays it, each shown frame read back from the X

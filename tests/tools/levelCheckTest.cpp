@@ -1,20 +1,15 @@
 // The level check: one fixture level per problem, and a level folder with pack problems.
 #include "levelCheck.hpp"
+#include "fileBytes.hpp"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <sys/stat.h>
 
 namespace {
 
 const std::string fixtures = QUARN_TOOL_FIXTURES;
-
-std::string readAll(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 void writeAll(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -220,7 +215,7 @@ TEST(CheckPack, FilesThatAreNoFilesAreFindings) {
     fs::remove(dir + "/zero/level.xml");
     fs::create_symlink("/dev/zero", dir + "/zero/level.xml");
     const std::string longName(5000, 'x');
-    std::string text = readAll(good + "/level.xml");
+    std::string text = fileBytes(good + "/level.xml");
     text.replace(text.find("background.png"), 14, longName);
     writeAll(dir + "/long/level.xml", text);
     fs::remove(dir + "/pictures/background.png");

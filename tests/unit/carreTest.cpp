@@ -149,7 +149,8 @@ sf::Image foreground(unsigned width, unsigned height) {
     for (unsigned y = 0; y < height; y++) {
         for (unsigned x = 0; x < width; x++) {
             sf::Uint8 alpha = x == 12 ? 0 : 255;
-            image.setPixel(x, y, sf::Color(x, y, 77, alpha));
+            image.setPixel(
+                x, y, sf::Color(static_cast<sf::Uint8>(x), static_cast<sf::Uint8>(y), 77, alpha));
         }
     }
     return image;

@@ -88,7 +88,8 @@ TEST(TimedEffectLoops, LastAsLongAsTheirFrameTimesSay) {
 TEST(ProgressiveBlurLoop, DisplaysAHundredAndTwentyFramesAfterAHiddenPass) {
     // Slow frames change nothing: the length is a count of frames.
     fakeScreen screen({0.25f});
-    endEffect::progressiveBlurLoop(screen.hooks(), [&](int pass) { screen.draw(pass); });
+    endEffect::progressiveBlurLoop(screen.hooks(),
+                                   [&](int pass) { screen.draw(static_cast<float>(pass)); });
     EXPECT_EQ(screen.log, "fs" + repeat("fdp", 120));
     ASSERT_EQ(screen.values.size(), 121u);
     for (std::size_t pass = 0; pass < screen.values.size(); ++pass)

@@ -71,7 +71,7 @@ TEST_F(ExplorerTest, ShownPackAndBrightness) {
         int line;
         float scrollPos;
         int pack;
-        int bright, dim;
+        sf::Uint8 bright, dim;
     } rows[] = {
         {__LINE__, 0.f, 0, 255, 127},     {__LINE__, 2.f, 2, 255, 127},
         {__LINE__, 0.5f, 0, 0, 0}, // a half shows the lower pack

@@ -70,7 +70,10 @@ sf::Image numbered(unsigned width, unsigned height) {
     image.create(width, height);
     for (unsigned y = 0; y < height; y++) {
         for (unsigned x = 0; x < width; x++)
-            image.setPixel(x, y, sf::Color(x % 256, y % 256, (x / 256) * 16 + y / 256));
+            image.setPixel(x, y,
+                           sf::Color(static_cast<sf::Uint8>(x % 256),
+                                     static_cast<sf::Uint8>(y % 256),
+                                     static_cast<sf::Uint8>((x / 256) * 16 + y / 256)));
     }
     return image;
 }

@@ -95,7 +95,7 @@ std::vector<std::string> pattern(unsigned width, unsigned height, int pixelBytes
 std::string savedAs(const sf::Image& image, const std::string& extension) {
     const std::string file = "saved." + extension;
     EXPECT_TRUE(image.saveToFile(file));
-    return readFile(file);
+    return fileBytes(file);
 }
 
 sf::Image gradient(unsigned width, unsigned height) {
@@ -103,7 +103,9 @@ sf::Image gradient(unsigned width, unsigned height) {
     image.create(width, height);
     for (unsigned y = 0; y < height; ++y)
         for (unsigned x = 0; x < width; ++x)
-            image.setPixel(x, y, sf::Color(x * 255 / width, y * 255 / height, 128));
+            image.setPixel(x, y,
+                           sf::Color(static_cast<sf::Uint8>(x * 255 / width),
+                                     static_cast<sf::Uint8>(y * 255 / height), 128));
     return image;
 }
 
@@ -227,7 +229,7 @@ TEST_F(PictureLoad, OnlyPngAndJpegOfTheBoardsSizeLoad) {
         {__LINE__, png.substr(0, 8), fileStatus::damaged},
         {__LINE__, jpeg.substr(0, jpeg.size() / 2), fileStatus::damaged},
         {__LINE__, jpeg.substr(0, 3), fileStatus::damaged},
-        {__LINE__, readFile(std::string(QUARN_SOURCE_DIR) + "/tests/fixtures/jpeg-assert.jpg"),
+        {__LINE__, fileBytes(std::string(QUARN_SOURCE_DIR) + "/tests/fixtures/jpeg-assert.jpg"),
          fileStatus::damaged},
         // Every other format the decoders SFML bundles read, whatever the file's name.
         {__LINE__, "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 16\n\x02\x02\x00\x10",

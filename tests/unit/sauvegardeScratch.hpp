@@ -1,12 +1,13 @@
 // Scratch working directories, file helpers and forked runs for the progress and catalogue tests.
 #pragma once
 
+#include "fileBytes.hpp"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <map>
 #include <string>
 #include <sys/wait.h>
@@ -48,11 +49,6 @@ inline void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-inline std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 // The empty file that copies of the game lock to record a win, one at a time.
 const std::string recordLock = "sav/terminatedLevel.sav.lock";
 
@@ -64,7 +60,7 @@ inline std::map<std::string, std::string> treeSnapshot() {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
         std::string path = entry.path().string();
         if (path != "./" + recordLock) {
-            tree[path] = entry.is_directory() ? "dir" : "file:" + readFile(path);
+            tree[path] = entry.is_directory() ? "dir" : "file:" + fileBytes(path);
         }
     }
     return tree;

@@ -122,7 +122,7 @@ TEST_F(Sauvegarde, KnownPathLeavesTheFileAlone) {
 
     struct stat after {};
     ASSERT_EQ(stat(saveFile.c_str(), &after), 0);
-    EXPECT_EQ(readFile(saveFile), "level/pack1/a\nlevel/pack1/b");
+    EXPECT_EQ(fileBytes(saveFile), "level/pack1/a\nlevel/pack1/b");
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
@@ -164,7 +164,7 @@ TEST_F(Sauvegarde, NewPathRewritesTheWholeList) {
         for (const std::string& path : r.solved) {
             sauvegarde::terminate(path);
         }
-        EXPECT_EQ(readFile(saveFile), r.written);
+        EXPECT_EQ(fileBytes(saveFile), r.written);
         sauvegarde::init();
         std::string reread;
         for (const std::string& entry : sauvegarde::levelList) {
@@ -179,7 +179,7 @@ TEST_F(Sauvegarde, FirstRecordCreatesTheFile) {
     std::filesystem::create_directory("sav");
     EXPECT_EQ(thrown([] { sauvegarde::init(); }), message);
     sauvegarde::terminate("level/pack1/a");
-    EXPECT_EQ(readFile(saveFile), "level/pack1/a\n");
+    EXPECT_EQ(fileBytes(saveFile), "level/pack1/a\n");
 }
 
 TEST_F(Sauvegarde, RewrittenFileHasTheUsualMode) {
@@ -328,7 +328,7 @@ TEST_F(Sauvegarde, RecordAddsToWhatAnotherCopyWrote) {
         else
             writeFile(saveFile, r.other);
         sauvegarde::terminate(r.solved);
-        EXPECT_EQ(readFile(saveFile), r.record);
+        EXPECT_EQ(fileBytes(saveFile), r.record);
         // The list is the record as it stands, as the next reading will find it.
         std::vector<std::string> expected = listed();
         sauvegarde::init();
@@ -350,7 +350,7 @@ TEST_F(Sauvegarde, RecordWaitsForTheOtherCopysLock) {
     writeFile(saveFile, "level/pack1/a\nlevel/pack1/x\n");
     close(other);
     winner.join();
-    EXPECT_EQ(readFile(saveFile), "level/pack1/a\nlevel/pack1/x\nlevel/pack1/b\n");
+    EXPECT_EQ(fileBytes(saveFile), "level/pack1/a\nlevel/pack1/x\nlevel/pack1/b\n");
 }
 
 // Lowers the largest file the process may write, so that the record breaks off part way.
@@ -393,13 +393,13 @@ TEST_F(Sauvegarde, CrashWhileWritingLosesNothing) {
     std::vector<std::string> left = savEntries();
     ASSERT_EQ(left.size(), 2u);
     std::string partial = left[0] == "terminatedLevel.sav" ? left[1] : left[0];
-    EXPECT_EQ(readFile("sav/" + partial), "level/pack");
-    EXPECT_EQ(readFile(saveFile), oldRecord);
+    EXPECT_EQ(fileBytes("sav/" + partial), "level/pack");
+    EXPECT_EQ(fileBytes(saveFile), oldRecord);
 
     sauvegarde::init();
     EXPECT_EQ(listed(), (std::vector<std::string>{"level/pack1/a", "level/pack1/b"}));
     sauvegarde::terminate("level/pack1/c");
-    EXPECT_EQ(readFile(saveFile), oldRecord + "level/pack1/c\n");
+    EXPECT_EQ(fileBytes(saveFile), oldRecord + "level/pack1/c\n");
 }
 
 } // namespace
