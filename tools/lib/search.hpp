@@ -17,12 +17,13 @@ struct searchOptions {
     stepMetric metric = stepMetric::steps;
     bool classic = false; // no pushing: a block moves only into cells no colliding block holds
     std::size_t maxStates = 10000000;
-    bool wholeSpace = false; // go on past the first solution until every position is reached
+    std::size_t maxMemory = 0; // bytes the search's tables may take; 0: defaultMemoryCeiling()
+    bool wholeSpace = false;   // go on past the first solution until every position is reached
     // Called each time the search begins a deeper level, with the positions stored so far.
     std::function<void(int depth, std::size_t positions)> onDepth;
 };
 
-enum class searchEnd { solved, unsolvable, stateLimit };
+enum class searchEnd { solved, unsolvable, stateLimit, memoryLimit };
 
 // One hold of a block: the path its first square takes, one-cell steps.
 struct drag {
@@ -37,11 +38,12 @@ struct searchResult {
     int length = 0;            // of the solution, in the chosen metric
     int depth = 0;             // when not solved: every solution is longer than this
     std::size_t positions = 0; // distinct positions reached, identical pieces not told apart
+    std::size_t memory = 0;    // the most the search's tables held, in bytes
     std::vector<drag> solution;
 };
 
 // Empty when the search can run on the board; else why not (a level the game could not play
-// the way the search assumes).
+// the way the search assumes, or one with more than 1024 cells that blocks can stand on).
 std::string searchProblem(const cellBoard& board);
 
 // The board's edges count as walls. Call only when searchProblem is empty.

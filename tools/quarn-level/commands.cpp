@@ -4,6 +4,7 @@
 #include "cellBoard.hpp"
 #include "globalDef.hpp"
 #include "levelCheck.hpp"
+#include "memoryBudget.hpp"
 #include "niveau.hpp"
 #include "search.hpp"
 
@@ -131,7 +132,7 @@ std::string checkHelp() {
 }
 
 std::string solveHelp() {
-    return "usage: solve DIR [--metric steps|drags] [--classic] [--max-states N]\n"
+    return "usage: solve DIR [--metric steps|drags] [--classic] [--max-states N] [--max-memory M]\n"
            "\n"
            "Searches breadth-first, over positions where every block stands on whole cells,\n"
            "for the fewest moves to a position where every square with targets stands on one\n"
@@ -145,6 +146,9 @@ std::string solveHelp() {
            "  --classic        no pushing: a block moves only into cells that no block it\n"
            "                   collides with holds\n"
            "  --max-states N   give up after N positions (default 10000000)\n"
+           "  --max-memory M   give up when the search's tables would take more than M bytes\n"
+           "                   (K, M, G: times 1024 each; default a quarter of the memory,\n"
+           "                   never above the process's address-space limit)\n"
            "\n"
            "Prints the minimum, the positions reached (blocks alike in shape, direction,\n"
            "solidity and targets are not told apart) and the moves, each naming the block by\n"
@@ -153,7 +157,7 @@ std::string solveHelp() {
            "later blocks of its solidity, which the game cannot pick up, is held all the same.\n"
            "\n"
            "Exit status: 0 solved, 1 no solution, 2 a level that cannot be read or searched\n"
-           "or a usage mistake, 3 the limit reached first.\n";
+           "or a usage mistake, 3 a limit reached first.\n";
 }
 
 int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -192,6 +196,9 @@ int runSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
                    (args[i + 1] == "steps" || args[i + 1] == "drags")) {
             options.metric = args[++i] == "steps" ? stepMetric::steps : stepMetric::drags;
         } else if (a == "--max-states" && hasValue && parseCount(args[i + 1], options.maxStates)) {
+            ++i;
+        } else if (a == "--max-memory" && hasValue &&
+                   parseMemorySize(args[i + 1], options.maxMemory)) {
             ++i;
         } else if (a.rfind("-", 0) != 0 && dir.empty()) {
             dir = a;
@@ -234,6 +241,7 @@ int runSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
         err << "\r\033[K" << std::flush;
 
     const char* rules = options.classic ? " (classic rules: no pushing)" : "";
+    const std::string unit = options.metric == stepMetric::steps ? "step" : "drag";
     switch (result.end) {
     case searchEnd::unsolvable:
         out << dir << ": no solution" << rules << ": all " << result.positions
@@ -241,9 +249,15 @@ int runSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
         return 1;
     case searchEnd::stateLimit:
         out << dir << ": search stopped at the limit of " << result.positions
-            << " positions (--max-states): no solution of "
-            << counted(result.depth, options.metric == stepMetric::steps ? "step" : "drag")
+            << " positions (--max-states): no solution of " << counted(result.depth, unit)
             << " or fewer\n";
+        return 3;
+    case searchEnd::memoryLimit:
+        out << dir << ": search stopped at the memory limit of "
+            << memoryText(options.maxMemory == 0 ? defaultMemoryCeiling()
+                                                 : memoryCeiling(options.maxMemory))
+            << " (--max-memory) after " << result.positions << " positions: no solution of "
+            << counted(result.depth, unit) << " or fewer\n";
         return 3;
     case searchEnd::solved:
         break;

@@ -9,8 +9,8 @@
 int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // Exit status: 0 solved, 1 no solution, 2 a level that cannot be read or searched or a usage
-// mistake, 3 the position limit reached first. The search's progress goes to `err` when it is
-// the process's standard error and that is a terminal.
+// mistake, 3 a limit (positions or memory) reached first. The search's progress goes to `err` when
+// it is the process's standard error and that is a terminal.
 int runSolve(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 std::string checkHelp();

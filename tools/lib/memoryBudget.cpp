@@ -1,0 +1,59 @@
+// The default memory ceiling of a search and the size texts of --max-memory.
+#include "memoryBudget.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <sys/resource.h>
+#include <unistd.h>
+
+std::size_t memoryCeiling(std::size_t asked) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        return std::min<std::size_t>(asked, limit.rlim_cur);
+    return asked;
+}
+
+std::size_t defaultMemoryCeiling() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return memoryCeiling(std::numeric_limits<std::size_t>::max());
+    return memoryCeiling(static_cast<std::size_t>(pages) / 4 * static_cast<std::size_t>(pageSize));
+}
+
+bool parseMemorySize(const std::string& text, std::size_t& bytes) {
+    std::size_t digits = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9')
+        ++digits;
+    if (digits == 0 || digits > 18 || text.size() > digits + 1)
+        return false;
+    int shift = 0;
+    if (text.size() > digits) {
+        const char unit = text[digits];
+        shift = unit == 'K' ? 10 : unit == 'M' ? 20 : unit == 'G' ? 30 : -1;
+        if (shift < 0)
+            return false;
+    }
+    const unsigned long long value = std::stoull(text.substr(0, digits));
+    if (value == 0 || value > (std::numeric_limits<std::size_t>::max() >> shift))
+        return false;
+    bytes = static_cast<std::size_t>(value) << shift;
+    return true;
+}
+
+std::string memoryText(std::size_t bytes) {
+    const char* units[] = {"bytes", "KiB", "MiB", "GiB", "TiB"};
+    double value = static_cast<double>(bytes);
+    int unit = 0;
+    while (value >= 1024 && unit < 4) {
+        value /= 1024;
+        ++unit;
+    }
+    char text[32];
+    if (unit == 0 || value >= 100 || value == static_cast<double>(static_cast<long long>(value)))
+        std::snprintf(text, sizeof text, "%.0f %s", value, units[unit]);
+    else
+        std::snprintf(text, sizeof text, "%.1f %s", value, units[unit]);
+    return text;
+}

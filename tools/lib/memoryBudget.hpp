@@ -1,0 +1,71 @@
+// The memory a search may take: a ceiling its large tables are charged against, the default
+// ceiling, and the sizes a person writes for it.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+// Charges allocations against a ceiling. Going past it throws std::bad_alloc, as the system does
+// when memory runs out, so that a search meets both the same way.
+class memoryBudget {
+public:
+    explicit memoryBudget(std::size_t ceiling) : ceiling(ceiling) {}
+    memoryBudget(const memoryBudget&) = delete;
+    memoryBudget& operator=(const memoryBudget&) = delete;
+
+    void take(std::size_t bytes) {
+        if (bytes > ceiling - held)
+            throw std::bad_alloc();
+        held += bytes;
+        if (held > highest)
+            highest = held;
+    }
+    void give(std::size_t bytes) { held -= bytes; }
+    std::size_t peak() const { return highest; }
+    std::size_t limit() const { return ceiling; }
+
+private:
+    std::size_t ceiling;
+    std::size_t held = 0;
+    std::size_t highest = 0;
+};
+
+template <class T> class budgetAllocator {
+public:
+    using value_type = T;
+    explicit budgetAllocator(memoryBudget& budget) : budget(&budget) {}
+    template <class U> budgetAllocator(const budgetAllocator<U>& other) : budget(other.budget) {}
+
+    T* allocate(std::size_t n) {
+        budget->take(n * sizeof(T));
+        try {
+            return std::allocator<T>().allocate(n);
+        } catch (...) {
+            budget->give(n * sizeof(T));
+            throw;
+        }
+    }
+    void deallocate(T* p, std::size_t n) {
+        std::allocator<T>().deallocate(p, n);
+        budget->give(n * sizeof(T));
+    }
+    bool operator==(const budgetAllocator& other) const { return budget == other.budget; }
+    bool operator!=(const budgetAllocator& other) const { return budget != other.budget; }
+
+    memoryBudget* budget;
+};
+
+template <class T> using budgetVector = std::vector<T, budgetAllocator<T>>;
+
+// A quarter of the machine's physical memory, never above the process's address-space limit.
+std::size_t defaultMemoryCeiling();
+// `asked`, or the address-space limit when that is lower.
+std::size_t memoryCeiling(std::size_t asked);
+
+// "1048576", "512K", "64M", "2G" (powers of 1024); false for anything else or for 0.
+bool parseMemorySize(const std::string& text, std::size_t& bytes);
+// Bytes as a person reads them: "512 MiB", "1.5 GiB", "900 KiB".
+std::string memoryText(std::size_t bytes);
