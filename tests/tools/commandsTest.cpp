@@ -123,6 +123,18 @@ TEST(SolveCommand, EndsOtherwiseWithItsOwnStatus) {
     }
 }
 
+TEST(SolveCommand, StopsAtTheMemoryLimitSayingHowFarItGot) {
+    const std::string tower = std::string(QUARN_SOURCE_DIR) + "/data/level/5 Marathon/6 Tall tower";
+    const run result = solve({tower, "--max-memory", "64K"});
+    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(result.out.rfind(tower + ": search stopped at the memory limit of 64 KiB "
+                                       "(--max-memory) after ",
+                               0),
+              0u);
+    EXPECT_NE(result.out.find(" positions: no solution of "), std::string::npos);
+    EXPECT_EQ(result.err, "");
+}
+
 TEST(SolveCommand, RefusesBadArguments) {
     const std::string good = fixtures + "/levels/good";
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
@@ -132,6 +144,9 @@ TEST(SolveCommand, RefusesBadArguments) {
              {good, "--max-states", "0"},
              {good, "--max-states", "-5"},
              {good, "--max-states", "12x"},
+             {good, "--max-memory", "0"},
+             {good, "--max-memory", "12X"},
+             {good, "--max-memory"},
              {good, good},
              {good, "--fast"},
          }) {

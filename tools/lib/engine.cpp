@@ -20,8 +20,8 @@ cell topLeft(const piece& p) {
     return top;
 }
 
-// A movable piece's kind without its places: the shape from its anchor with each square's
-// targets, in reading order.
+} // namespace
+
 kind describe(const piece& p) {
     kind k;
     k.direction = p.direction == 1 || p.direction == 2 ? p.direction : 0;
@@ -43,6 +43,8 @@ kind describe(const piece& p) {
     }
     return k;
 }
+
+namespace {
 
 // Orders kinds: more squares first (placing them first prunes the most), then by description.
 std::vector<int> sortKey(const kind& k) {
@@ -162,6 +164,31 @@ std::string makeLayout(const cellBoard& board, layout& l) {
                     k.next[4 * i + d] = k.domainOf[to];
             }
         k.bits = bitsFor(k.domain.size());
+        // Places joined by the block's own steps, and whether each such set holds a good one.
+        std::vector<int> part(k.domain.size(), -1);
+        std::vector<char> partGood;
+        for (std::size_t i = 0; i < k.domain.size(); ++i) {
+            if (part[i] >= 0)
+                continue;
+            const int id = static_cast<int>(partGood.size());
+            partGood.push_back(0);
+            std::vector<std::size_t> todo{i};
+            part[i] = id;
+            while (!todo.empty()) {
+                const std::size_t at = todo.back();
+                todo.pop_back();
+                partGood[id] = partGood[id] || k.good[at];
+                for (int d = 0; d < 4; ++d) {
+                    const int to = k.next[4 * at + d];
+                    if (to >= 0 && part[to] < 0) {
+                        part[to] = id;
+                        todo.push_back(to);
+                    }
+                }
+            }
+        }
+        for (std::size_t i = 0; i < k.domain.size(); ++i)
+            k.useful.push_back(!k.hasTargets || partGood[part[i]]);
         k.first = l.slots();
         for (std::size_t member : k.members) {
             const piece& p = board.pieces[member];

@@ -32,6 +32,8 @@ struct kind {
     std::vector<int> domainOf;              // by region cell: index in `domain`, or -1
     std::vector<int> next;                  // by domain index * 4 + direction: index, or -1
     std::vector<char> good;                 // by domain index: every square on a target
+    // By domain index: the block alone on the walls can reach a place where it is good.
+    std::vector<char> useful;
     bool hasTargets = false;
     int first = 0; // its slots are first .. first + members.size() - 1
     int bits = 0;  // width of one slot's field in a key
@@ -74,6 +76,10 @@ struct layout {
         return {a.x + firstOffset[slot].x, a.y + firstOffset[slot].y};
     }
 };
+
+// A movable piece's kind without its places: the shape from its anchor with each square's
+// targets, in reading order.
+kind describe(const piece& p);
 
 // Builds the layout of a searchable board (searchProblem empty). Empty text, or why the board
 // cannot be searched.
@@ -366,6 +372,9 @@ public:
         s.sorted = true;
     }
 
+    const board& maskOf(int slot, int at) const { return slots[slot].masks[at]; }
+    int groupOf(int slot) const { return slots[slot].group; }
+
     bool collide(int a, int b) const {
         return slots[a].group == 0 || slots[a].group != slots[b].group;
     }
@@ -565,6 +574,15 @@ public:
         for (int i = slots[h].runFirst; i < slots[h].runEnd; ++i)
             rank += at[i] < at[h] || (at[i] == at[h] && i < h);
         return rank;
+    }
+
+    // What a search remembers of the move into a position, for the skips of forEachStep and
+    // forEachDrag: 1 + the canonical slot of the held block * 4 + the step's direction (0 for
+    // a drag); 0, remembering nothing, on boards of too many blocks for 16 bits.
+    std::uint16_t hint(const std::uint16_t* at, int h, int d) const {
+        if (lay.slots() >= 16384)
+            return 0;
+        return static_cast<std::uint16_t>(canonicalSlot(at, h) * 4 + std::max(d, 0) + 1);
     }
 
     bool goal(const std::uint16_t* at) const {
@@ -878,6 +896,16 @@ template <class F> auto withSpace(const layout& l, bool classic, memoryBudget& b
     }
     space<mostRegionCells / 64> sp(l, classic, budget);
     return f(sp);
+}
+
+// Lays the board out and runs f(space, budget), the tables held to `maxMemory` bytes (0: the
+// default ceiling). The board must be searchable.
+template <class F>
+auto onBoard(const cellBoard& board, bool classic, std::size_t maxMemory, F&& f) {
+    layout l;
+    makeLayout(board, l);
+    memoryBudget budget(memoryCeiling(maxMemory));
+    return withSpace(l, classic, budget, [&](auto& sp) { return f(sp, budget); });
 }
 
 } // namespace engine

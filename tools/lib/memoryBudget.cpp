@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 std::size_t memoryCeiling(std::size_t asked) {
+    if (asked == 0)
+        return defaultMemoryCeiling();
     rlimit limit{};
     if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
         return std::min<std::size_t>(asked, limit.rlim_cur);
@@ -19,7 +21,8 @@ std::size_t defaultMemoryCeiling() {
     const long pageSize = sysconf(_SC_PAGESIZE);
     if (pages <= 0 || pageSize <= 0)
         return memoryCeiling(std::numeric_limits<std::size_t>::max());
-    return memoryCeiling(static_cast<std::size_t>(pages) / 4 * static_cast<std::size_t>(pageSize));
+    return memoryCeiling(std::max<std::size_t>(1, static_cast<std::size_t>(pages) / 4 *
+                                                      static_cast<std::size_t>(pageSize)));
 }
 
 bool parseMemorySize(const std::string& text, std::size_t& bytes) {

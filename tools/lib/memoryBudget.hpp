@@ -62,7 +62,7 @@ template <class T> using budgetVector = std::vector<T, budgetAllocator<T>>;
 
 // A quarter of the machine's physical memory, never above the process's address-space limit.
 std::size_t defaultMemoryCeiling();
-// `asked`, or the address-space limit when that is lower.
+// `asked` (0: the default), or the address-space limit when that is lower.
 std::size_t memoryCeiling(std::size_t asked);
 
 // "1048576", "512K", "64M", "2G" (powers of 1024); false for anything else or for 0.

@@ -73,8 +73,7 @@ private:
                          bool goal) {
             if (!seen.insert(key))
                 return true;
-            hints.push_back(
-                static_cast<std::uint16_t>(sp.canonicalSlot(to, h) * 4 + std::max(d, 0) + 1));
+            hints.push_back(sp.hint(to, h, d));
             if (!steps())
                 parents.push_back(static_cast<std::uint32_t>(head));
             if (!solved && goal) {
@@ -309,26 +308,23 @@ std::string searchProblem(const cellBoard& board) {
 }
 
 searchResult search(const cellBoard& board, const searchOptions& options) {
-    engine::layout l;
-    engine::makeLayout(board, l);
-    memoryBudget budget(options.maxMemory == 0 ? defaultMemoryCeiling()
-                                               : memoryCeiling(options.maxMemory));
-    return engine::withSpace(l, options.classic, budget, [&](auto& sp) {
-        solver<std::remove_reference_t<decltype(sp)>> s(sp, options, budget);
-        return s.run();
-    });
+    return engine::onBoard(board, options.classic, options.maxMemory,
+                           [&](auto& sp, memoryBudget& budget) {
+                               solver<std::remove_reference_t<decltype(sp)>> s(sp, options, budget);
+                               return s.run();
+                           });
 }
 
 bool stepPiece(cellBoard& board, std::size_t piece, cell direction, bool classic) {
-    engine::layout l;
-    engine::makeLayout(board, l);
-    const auto slot = std::find(l.slotPiece.begin(), l.slotPiece.end(), piece);
     const auto dir =
         std::find(std::begin(engine::directions), std::end(engine::directions), direction);
-    if (slot == l.slotPiece.end() || dir == std::end(engine::directions))
+    if (dir == std::end(engine::directions))
         return false;
-    memoryBudget budget(defaultMemoryCeiling());
-    return engine::withSpace(l, classic, budget, [&](auto& sp) {
+    return engine::onBoard(board, classic, 0, [&](auto& sp, memoryBudget&) {
+        const engine::layout& l = sp.lay;
+        const auto slot = std::find(l.slotPiece.begin(), l.slotPiece.end(), piece);
+        if (slot == l.slotPiece.end())
+            return false;
         auto at = sp.fresh();
         at.at = l.start;
         sp.load(at);

@@ -17,7 +17,7 @@ struct searchOptions {
     stepMetric metric = stepMetric::steps;
     bool classic = false; // no pushing: a block moves only into cells no colliding block holds
     std::size_t maxStates = 10000000;
-    std::size_t maxMemory = 0; // bytes the search's tables may take; 0: defaultMemoryCeiling()
+    std::size_t maxMemory = 0; // bytes the search's tables may take; 0: the default
     bool wholeSpace = false;   // go on past the first solution until every position is reached
     // Called each time the search begins a deeper level, with the positions stored so far.
     std::function<void(int depth, std::size_t positions)> onDepth;

@@ -254,8 +254,7 @@ int runSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
         return 3;
     case searchEnd::memoryLimit:
         out << dir << ": search stopped at the memory limit of "
-            << memoryText(options.maxMemory == 0 ? defaultMemoryCeiling()
-                                                 : memoryCeiling(options.maxMemory))
+            << memoryText(memoryCeiling(options.maxMemory))
             << " (--max-memory) after " << result.positions << " positions: no solution of "
             << counted(result.depth, unit) << " or fewer\n";
         return 3;
