@@ -171,43 +171,46 @@ private:
     void enumerate() {
         std::vector<std::uint16_t> at(l.slots());
         std::vector<board> cover((l.slots() + 1) * l.groups);
-        std::vector<std::uint64_t> key(words);
+        std::vector<std::uint64_t> key((l.slots() + 1) * words, 0);
+        const int last = l.slots() - 1;
         std::size_t count = 0;
         bool fill = false;
         auto place = [&](auto&& self, int i) -> void {
-            if (i == l.slots()) {
-                if (fill) {
-                    sp.encode(at.data(), false, key.data());
-                    keys.insert(keys.end(), key.begin(), key.end());
-                }
-                ++count;
-                return;
-            }
             const engine::kind& k = l.kinds[l.slotKind[i]];
             const int g = sp.groupOf(i);
             const board* here = &cover[i * l.groups];
             board* next = &cover[(i + 1) * l.groups];
+            const std::uint64_t* partial = &key[i * words];
+            std::uint64_t* longer = &key[(i + 1) * words];
             const board stop = g == 0 ? here[0] : here[0] & ~here[g];
             const int first = i > k.first ? at[i - 1] + (g == 0 ? 1 : 0) : 0;
             for (int a = first; a < static_cast<int>(k.domain.size()); ++a) {
-                if (!k.useful[a])
+                if (!k.useful[a] || sp.maskOf(i, a).meets(stop))
                     continue;
+                at[i] = static_cast<std::uint16_t>(a);
+                if (i == last && !fill) {
+                    ++count;
+                    continue;
+                }
+                for (int w = 0; w < words; ++w)
+                    longer[w] = partial[w];
+                longer[l.slotWord[i]] |= static_cast<std::uint64_t>(a) << l.slotShift[i];
+                if (i == last) {
+                    keys.insert(keys.end(), longer, longer + words);
+                    continue;
+                }
                 const board& m = sp.maskOf(i, a);
-                if (m.meets(stop))
-                    continue;
                 for (int h = 0; h < l.groups; ++h)
                     next[h] = here[h];
                 next[0] |= m;
                 if (g != 0)
                     next[g] |= m;
-                at[i] = static_cast<std::uint16_t>(a);
                 self(self, i + 1);
             }
         };
         place(place, 0);
         result.placements = count;
         keys.reserve(count * words);
-        count = 0;
         fill = true;
         place(place, 0);
     }
@@ -219,7 +222,7 @@ private:
         for (int s = 0; s < l.slots() && l.slotWord[s] == 0; ++s)
             used += l.kinds[l.slotKind[s]].bits;
         bucketBits = 0;
-        while (bucketBits < used && (std::size_t(1) << (bucketBits + 1)) <= n)
+        while (bucketBits < used && (std::size_t(1) << bucketBits) <= n)
             ++bucketBits;
         bucketShift = 63 - bucketBits;
         buckets.assign((std::size_t(1) << bucketBits) + 1, 0);
@@ -286,8 +289,10 @@ private:
             // undone by moves, so these are all the placements that lead to it too.
             ++result.parts;
             queue.clear();
+            hints.clear();
             solved.clear();
             queue.push_back(static_cast<std::uint32_t>(seed));
+            hints.push_back(0);
             markSeen(seed);
             sp.load(at, keyAt(seed));
             if (at.good == l.slots() && l.fixedGood)
@@ -295,18 +300,20 @@ private:
             for (std::size_t i = 0; i < queue.size(); ++i) {
                 if (i > 0)
                     sp.load(at, keyAt(queue[i]));
-                sp.forEachStep(
-                    at, -1,
-                    [&](int, int, const std::uint16_t*, const std::uint64_t* key, bool goal) {
-                        const std::size_t j = find(key);
-                        if (!wasSeen(j)) {
-                            markSeen(j);
-                            queue.push_back(static_cast<std::uint32_t>(j));
-                            if (goal)
-                                solved.push_back(static_cast<std::uint32_t>(j));
-                        }
-                        return true;
-                    });
+                const int hint = hints[i] - 1;
+                auto reach = [&](int h, int d, const std::uint16_t* to, const std::uint64_t* key,
+                                 bool goal) {
+                    const std::size_t j = find(key);
+                    if (!wasSeen(j)) {
+                        markSeen(j);
+                        queue.push_back(static_cast<std::uint32_t>(j));
+                        hints.push_back(sp.hint(to, h, d));
+                        if (goal)
+                            solved.push_back(static_cast<std::uint32_t>(j));
+                    }
+                    return true;
+                };
+                sp.forEachStep(at, options.classic && hint >= 0 ? hint ^ 1 : -1, reach);
                 progress();
             }
             const std::size_t part = queue.size();
