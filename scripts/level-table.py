@@ -68,8 +68,21 @@ def main():
               for name in catalogue_names(args.level_dir / pack)]
     with concurrent.futures.ThreadPoolExecutor(os.cpu_count()) as pool:
         rows = list(pool.map(lambda job: row(args.tool, *job), levels))
-    (args.level_dir / "README.md").write_text(HEADER + "".join(rows))
+    readme = args.level_dir / "README.md"
+    readme.write_text(HEADER + "".join(rows) + after_table(readme))
     return 0
+
+
+def after_table(readme):
+    """What the README says after its table (other sections are kept as they are)."""
+    if not readme.exists():
+        return ""
+    lines = readme.read_text().splitlines(keepends=True)
+    header_end = len(HEADER.splitlines())
+    rest = lines[header_end:]
+    while rest and rest[0].startswith("|"):
+        rest.pop(0)
+    return "".join(rest)
 
 
 if __name__ == "__main__":
