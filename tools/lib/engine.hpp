@@ -129,6 +129,22 @@ public:
     bool insert(const std::uint64_t* key) {
         if (10 * (count + 1) > 7 * entries)
             grow();
+        if (words == 1) {
+            // Most keys fit a word: the same, without the loops over words.
+            const std::uint64_t k = key[0];
+            const std::size_t mask = entries - 1;
+            for (std::size_t i = (k * 0x9e3779b97f4a7c15ULL) >> shift;; i = (i + 1) & mask) {
+                const std::uint64_t e = set[i];
+                if (e == k)
+                    return false;
+                if (e == free) {
+                    set[i] = k;
+                    keys.push_back(k);
+                    ++count;
+                    return true;
+                }
+            }
+        }
         std::uint64_t* e = slot(key);
         if (e[0] != free)
             return false;
