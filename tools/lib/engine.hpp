@@ -301,8 +301,10 @@ public:
         int good = 0;                   // slots on their targets
         bool sorted = false;            // each kind's slots in order, as a canonical key holds them
         // By region cell: the slot covering it, when pushes are searched and every block
-        // collides with every other (only cells that blocks cover are meaningful).
-        std::vector<std::uint16_t> owner;
+        // collides with every other (only cells that blocks cover are meaningful); made when
+        // first asked for.
+        mutable std::vector<std::uint16_t> owner;
+        mutable bool ownerMade = false;
     };
 
     space(const layout& l, bool classic, memoryBudget& budget)
@@ -439,9 +441,9 @@ public:
                 mark[held] = stamp;
                 stamped = true;
             }
-            if (!s.owner.empty()) {
+            if (const std::uint16_t* owner = owners(s)) {
                 hit.forEach([&](int c) {
-                    const int r = s.owner[c];
+                    const int r = owner[c];
                     if (mark[r] != stamp) {
                         mark[r] = stamp;
                         moved.push_back(r);
@@ -633,13 +635,23 @@ private:
                 s.group[slots[i].group] |= s.mask[i];
             s.good += slots[i].good[s.at[i]];
         }
-        if (!s.owner.empty())
+        s.ownerMade = false;
+    }
+
+    // The owner map of s, or null when blocks may overlap.
+    const std::uint16_t* owners(const state& s) const {
+        if (s.owner.empty())
+            return nullptr;
+        if (!s.ownerMade) {
             for (int i = 0; i < lay.slots(); ++i) {
                 const slot& t = slots[i];
                 const int anchor = t.domain[s.at[i]];
                 for (int o = 0; o < t.squares; ++o)
                     s.owner[anchor + t.offsets[o]] = static_cast<std::uint16_t>(i);
             }
+            s.ownerMade = true;
+        }
+        return s.owner.data();
     }
 
     void newStamp() {
@@ -802,13 +814,19 @@ private:
         const board ahead = shifted(s.mask[m], d) & blockers(s, m);
         if (!ahead.any())
             return;
-        for (int o = 0; o < lay.slots(); ++o) {
-            if (inS[o] || forbidden[o] || !collide(m, o) || !s.mask[o].meets(ahead) ||
-                nextOf(o, s.at[o], d ^ 1) < 0)
-                continue;
-            if (std::find(extension.begin() + begin, extension.end(), o) == extension.end())
-                extension.push_back(o);
+        auto link = [&](int o) {
+            if (inS[o] || forbidden[o] || nextOf(o, s.at[o], d ^ 1) < 0 ||
+                std::find(extension.begin() + begin, extension.end(), o) != extension.end())
+                return;
+            extension.push_back(o);
+        };
+        if (const std::uint16_t* owner = owners(s)) {
+            ahead.forEach([&](int c) { link(owner[c]); });
+            return;
         }
+        for (int o = 0; o < lay.slots(); ++o)
+            if (collide(m, o) && s.mask[o].meets(ahead))
+                link(o);
     }
 
     // Whether the chosen blocks, stepped back, meet none of the blocks that stay.
@@ -816,6 +834,13 @@ private:
         const int d = backDirection;
         for (int m : chosen) {
             const board back = slots[m].masks[nextOf(m, s.at[m], d ^ 1)];
+            if (const std::uint16_t* owner = owners(s)) {
+                bool fits = true;
+                (back & blockers(s, m)).forEach([&](int c) { fits = fits && inS[owner[c]]; });
+                if (!fits)
+                    return false;
+                continue;
+            }
             for (int r = 0; r < lay.slots(); ++r)
                 if (!inS[r] && collide(m, r) && s.mask[r].meets(back))
                     return false;
