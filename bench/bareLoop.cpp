@@ -8,7 +8,8 @@ int main() {
     sf::Clock clock;
     while (!readFrameInput(window).leave) {
         window.clear(sf::Color(0, 0, 0, 255));
-        window.display();
+        // SFML's own display, a swap of buffers: the reference stays a plain SFML program.
+        window.sf::RenderWindow::display();
         paceFrame(clock);
     }
 }

@@ -165,7 +165,7 @@ void BM_decodeForeground(benchmark::State& state) {
     const std::string& dir = generated().level(1250, true);
     for (auto _ : state) {
         sf::Image picture;
-        benchmark::DoNotOptimize(picture.loadFromFile(dir + "/front.png"));
+        benchmark::DoNotOptimize(loadPicture(dir + "/front.png", picture));
     }
 }
 

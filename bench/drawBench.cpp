@@ -100,7 +100,11 @@ template <class drawFrame> void measureFrames(benchmark::State& state, drawFrame
 }
 
 void BM_boardDraw(benchmark::State& state) {
-    measureFrames(state, [](niveau& level, gameWindow& window) { level.draw(window); });
+    // Drawn every time, as while a block moves: a board at rest shows its kept frame instead.
+    measureFrames(state, [](niveau& level, gameWindow& window) {
+        window.redrawNext();
+        level.draw(window);
+    });
 }
 BENCHMARK(BM_boardDraw)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 

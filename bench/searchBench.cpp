@@ -15,13 +15,14 @@ cellBoard parking(const std::string& cells) {
     std::vector<std::string> rows, goal(6, "......");
     for (int y = 0; y < 6; ++y)
         rows.push_back(cells.substr(6 * y, 6));
-    goal[2] = "....AA";
-    std::map<char, pieceRule> rules;
-    for (char c : cells)
-        if (c != '.')
-            rules[c] = {cells.find(c) + 1 < cells.size() && cells[cells.find(c) + 1] == c ? 1 : 2,
-                        0};
-    return boardPicture(rows, goal, rules);
+    goal[2] = "....aa";
+    std::string across = "horizontal:", upDown = "vertical:";
+    for (char c = 'A'; c <= 'Z'; ++c) {
+        const std::size_t at = cells.find(c);
+        if (at != std::string::npos)
+            (at + 1 < cells.size() && cells[at + 1] == c ? across : upDown) += std::string(" ") + c;
+    }
+    return boardPicture(rows, goal, across + "\n" + upDown);
 }
 
 // Two of the hardest 6 x 6 clusters: 541,934 and 278,666 positions.

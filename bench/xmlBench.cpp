@@ -1,5 +1,6 @@
 // The document reader against pugixml and tinyxml2 reading the same level-like files into their
-// own trees: time, throughput, and the heap each tree holds once read.
+// own trees: time, throughput, and the heap each tree holds once read. Built twice: with the C
+// library's allocator, and with the game's (mimalloc), which then serves all three.
 #include "xml.hpp"
 
 #include <benchmark/benchmark.h>
@@ -9,6 +10,9 @@
 #include <malloc.h>
 #include <map>
 #include <memory>
+#ifdef QUARN_MIMALLOC
+#include <mimalloc.h>
+#endif
 #include <pugixml.hpp>
 #include <stdlib.h>
 #include <string>
@@ -68,9 +72,23 @@ levelFiles& files() {
     return made;
 }
 
+#ifdef QUARN_MIMALLOC
+// The blocks in use in mimalloc's heap, counted area by area.
+bool addArea(const mi_heap_t*, const mi_heap_area_t* area, void*, std::size_t, void* sum) {
+    *static_cast<std::size_t*>(sum) += area->used * area->block_size;
+    return true;
+}
+#endif
+
 std::size_t heapInUse() {
+#ifdef QUARN_MIMALLOC
+    std::size_t used = 0;
+    mi_heap_visit_blocks(mi_heap_get_default(), false, addArea, &used);
+    return used;
+#else
     struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
+#endif
 }
 
 // glibc keeps freed small blocks aside and sorts them out at the next large request: after a

@@ -14,10 +14,8 @@ ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
 cmake -S "$root" -B "$build-sanitize" -DQUARN_WERROR=ON -DQUARN_SANITIZE=ON -DQUARN_BENCH=OFF
 cmake --build "$build-sanitize" -j "$jobs"
-# The check of the level files against their maps runs no compiled code: first pass only.
 LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
-    ctest --test-dir "$build-sanitize" --output-on-failure -j "$jobs" -L "unit|tools" \
-    -E levelFilesFromMaps
+    ctest --test-dir "$build-sanitize" --output-on-failure -j "$jobs" -L "unit|tools"
 
 # Mesa unloads its driver when the game closes its display; what the driver's data pointed to
 # then looks lost, allocated by code that no longer has a name. Preloaded, the driver stays.
@@ -30,4 +28,4 @@ LD_PRELOAD="$driver" ASAN_OPTIONS="verify_asan_link_order=0" \
     ctest --test-dir "$build-sanitize" --output-on-failure -j "$jobs" -L e2e \
     -E 'install_package|install_desktop'
 
-QUARN_FUZZ_BUILD_DIR="$build-fuzz" "$root/scripts/fuzz.sh" 60
+QUARN_FUZZ_BUILD_DIR="$build-fuzz" "$root/scripts/checks/fuzz.sh" 60

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-block::block() : movable(true), direction(0), solidity(0) {}
+block::block() : movable(true), direction(anyDirection), solidity(0) {}
 
 void block::setMovable(bool m) {
     movable = m;
@@ -123,38 +123,26 @@ void blockAtlas::draw(sf::RenderTarget& target, std::list<block>& blocks) {
     }
 }
 
-void blockAtlas::pack(std::list<block>& blocks) {
-    const unsigned most = pageSide > 0 ? pageSide : sf::Texture::getMaximumSize();
-    struct slot {
-        carre* square;
-        std::size_t page;
-        unsigned left, top;
-        bool framed; // false for a picture too large to share a page, which has one to itself
-    };
-    std::vector<slot> slots;
+shelfLayout layOutShelves(const std::vector<sf::Vector2u>& pictures, unsigned most) {
+    shelfLayout layout;
     unsigned long long area = 0, widest = 0;
-    forEachDrawn(blocks, [&](carre& c) {
-        slots.push_back({&c, 0, 0, 0, true});
-        const unsigned long long w = c.img.getSize().x + 2ULL, h = c.img.getSize().y + 2ULL;
+    for (const sf::Vector2u& size : pictures) {
+        const unsigned long long w = size.x + 2ULL, h = size.y + 2ULL;
         area += w * h;
         if (w <= most && h <= most)
             widest = std::max(widest, w);
-    });
-    // Shelves of pictures, left to right and then downwards, the pages in drawing order.
+    }
     unsigned long long root = 1;
     while (root * root < area)
         root++;
     const unsigned width =
         static_cast<unsigned>(std::min<unsigned long long>(std::max(widest, root), most));
-    std::vector<sf::Vector2u> sizes;
     bool shared = false;
     unsigned x = 0, y = 0, shelf = 0;
-    for (slot& s : slots) {
-        const sf::Vector2u size = s.square->img.getSize();
+    for (const sf::Vector2u& size : pictures) {
         if (size.x + 2ULL > most || size.y + 2ULL > most) {
-            s.framed = false;
-            s.page = sizes.size();
-            sizes.push_back(size);
+            layout.places.push_back({layout.pages.size(), 0, 0, false});
+            layout.pages.push_back(size);
             shared = false;
             continue;
         }
@@ -165,40 +153,49 @@ void blockAtlas::pack(std::list<block>& blocks) {
             shelf = 0;
         }
         if (!shared || y + h > most) {
-            sizes.emplace_back(width, 0);
+            layout.pages.emplace_back(width, 0);
             shared = true;
             x = y = shelf = 0;
         }
-        s.page = sizes.size() - 1;
-        s.left = x + 1;
-        s.top = y + 1;
+        layout.places.push_back({layout.pages.size() - 1, x + 1, y + 1, true});
         x += w;
         shelf = std::max(shelf, h);
-        sizes.back().y = std::max(sizes.back().y, y + h);
+        layout.pages.back().y = std::max(layout.pages.back().y, y + h);
     }
+    return layout;
+}
 
-    pages = std::make_shared<std::vector<sf::Texture>>(sizes.size());
+void blockAtlas::pack(std::list<block>& blocks) {
+    std::vector<carre*> squares;
+    std::vector<sf::Vector2u> pictures;
+    forEachDrawn(blocks, [&](carre& c) {
+        squares.push_back(&c);
+        pictures.push_back(c.img.getSize());
+    });
+    const shelfLayout layout =
+        layOutShelves(pictures, pageSide > 0 ? pageSide : sf::Texture::getMaximumSize());
+    pages = std::make_shared<std::vector<sf::Texture>>(layout.pages.size());
     std::weak_ptr<const void> owner = pages;
-    auto first = slots.begin();
-    for (std::size_t page = 0; page < sizes.size(); page++) {
-        auto last = first;
-        while (last != slots.end() && last->page == page)
+    std::size_t first = 0;
+    for (std::size_t page = 0; page < layout.pages.size(); page++) {
+        std::size_t last = first;
+        while (last < squares.size() && layout.places[last].page == page)
             ++last;
         sf::Image picture;
-        if (first->framed) {
-            picture.create(sizes[page].x, sizes[page].y, sf::Color::Transparent);
-            for (auto s = first; s != last; ++s)
-                copyFramed(picture, s->square->img, s->left, s->top);
+        if (layout.places[first].framed) {
+            picture.create(layout.pages[page].x, layout.pages[page].y, sf::Color::Transparent);
+            for (std::size_t i = first; i < last; i++)
+                copyFramed(picture, squares[i]->img, layout.places[i].left, layout.places[i].top);
         } else {
-            picture = first->square->img;
+            picture = squares[first]->img;
         }
         // A page the library refuses stays empty, and its squares draw nothing, as they would
         // with textures of their own.
         (*pages)[page].loadFromImage(picture);
-        for (auto s = first; s != last; ++s) {
-            const sf::Vector2u size = s->square->img.getSize();
-            s->square->atlas = atlasPlace{owner, page, s->left, s->top, size.x, size.y};
-        }
+        for (std::size_t i = first; i < last; i++)
+            squares[i]->atlas =
+                atlasPlace{owner,         page,         layout.places[i].left, layout.places[i].top,
+                           pictures[i].x, pictures[i].y};
         first = last;
     }
 }

@@ -9,6 +9,16 @@
 #include <memory>
 #include <vector>
 
+// Which way a block may move (`block::direction`); any other value moves any way.
+constexpr int anyDirection = 0;
+constexpr int horizontalOnly = 1;
+constexpr int verticalOnly = 2;
+
+// Whether a block of that direction may take the step (dx, dy).
+inline bool allowsMove(int direction, int dx, int dy) {
+    return !(direction == horizontalOnly && dy != 0) && !(direction == verticalOnly && dx != 0);
+}
+
 class block {
 public:
     block();
@@ -27,7 +37,7 @@ public:
     bool isGood();
 
     bool movable;
-    int direction; // 0 any, 1 horizontal only, 2 vertical only; other values: any
+    int direction; // anyDirection, horizontalOnly or verticalOnly
     int solidity;  // 0 collides with all; equal non-zero values pass through each other
     std::list<carre> carres;
 };
@@ -38,6 +48,25 @@ inline bool passThrough(int solidityA, int solidityB) {
 }
 
 bool isCollision(block& a, block& b);
+
+// Where the atlas puts a picture: in which page, and at which texel its top-left corner goes.
+struct shelfPlace {
+    std::size_t page;
+    unsigned left; // inside the picture's one-texel frame; 0 on a page of its own
+    unsigned top;
+    bool framed; // false for a picture too large to share a page, which has one to itself
+};
+
+struct shelfLayout {
+    std::vector<shelfPlace> places;  // one a picture, in the pictures' order
+    std::vector<sf::Vector2u> pages; // the size of each page
+};
+
+// Lays pictures of these sizes out in pages of at most `most` texels a side: shelves of framed
+// pictures from left to right, then downwards, the pages in the pictures' order, a new page when
+// one is full. Shared pages are as wide as the widest framed picture or as the side of a square
+// holding them all, whichever is more, within `most`.
+shelfLayout layOutShelves(const std::vector<sf::Vector2u>& pictures, unsigned most);
 
 // Draws whole lists of blocks as block::draw does, in a few draw calls: the squares' pictures are
 // packed, each with a border of its own edge pixels, into shared textures (pages), and each

@@ -82,6 +82,14 @@ effectScreen windowScreen(gameWindow& window) {
     return screen;
 }
 
+// The window's content in a texture. A window larger than the graphics card's largest
+// texture (a board stretched by the player) cannot be captured: its effect then plays nothing,
+// as when its file is missing.
+bool captured(sf::Texture& picture, const sf::RenderWindow& window) {
+    const sf::Image shot = capture(window);
+    return shot.getSize().x > 0 && shot.getSize().y > 0 && picture.loadFromImage(shot);
+}
+
 // Loads an effect when the machine can run it; nothing otherwise.
 std::unique_ptr<postFx> loadEffect(const std::string& path) {
     if (!sf::Shader::isAvailable())
@@ -179,8 +187,8 @@ void postFx::setTexture(const std::string& name, const sf::Texture* picture) {
 void postFx::draw(sf::RenderWindow& window) {
     if (!screenTextures.empty()) {
         sf::Vector2u size = window.getSize();
-        if (screen.getSize() != size)
-            screen.create(size.x, size.y);
+        if (screen.getSize() != size && !screen.create(size.x, size.y))
+            return; // larger than the largest texture: the window cannot be read
         screen.update(window);
     }
     // Coordinates run from (0, 0) at the bottom left to (1, 1) at the top right, as a texture
@@ -204,7 +212,11 @@ void postFx::draw(sf::RenderWindow& window) {
 sf::Image capture(const sf::RenderWindow& window) {
     sf::Vector2u size = window.getSize();
     sf::Texture copy;
-    copy.create(size.x, size.y);
+    // Past the largest texture, creation fails (SFML says so on its error stream) and copying
+    // the window into the texture would abort.
+    const quietSfmlErrors quiet;
+    if (!copy.create(size.x, size.y))
+        return sf::Image();
     copy.update(window);
     return copy.copyToImage();
 }
@@ -250,7 +262,8 @@ void flip3dLoop(const effectScreen& screen, const std::function<void(float t)>& 
 void cursorWaveEffect(gameWindow& window) {
     sf::Vector2i cursor = sf::Mouse::getPosition(window);
     sf::Texture picture;
-    picture.loadFromImage(capture(window));
+    if (!captured(picture, window))
+        return;
     sf::Sprite sprite(picture);
     sf::Vector2f view = window.getView().getSize();
     sf::Vector2u size = window.getSize();
@@ -272,7 +285,8 @@ void cursorWaveEffect(gameWindow& window) {
 
 void progressiveBlur(gameWindow& window) {
     sf::Texture picture;
-    picture.loadFromImage(capture(window));
+    if (!captured(picture, window))
+        return;
     std::unique_ptr<postFx> effect = loadEffect("postEffect/progressiveBlur.sfx");
     if (!effect)
         return;
@@ -292,7 +306,8 @@ void progressiveBlur(gameWindow& window) {
 
 void flip3d(gameWindow& window) {
     sf::Texture picture;
-    picture.loadFromImage(capture(window));
+    if (!captured(picture, window))
+        return;
     picture.setSmooth(true); // the turned picture is sampled between its pixels
     std::unique_ptr<postFx> effect = loadEffect("postEffect/flip3d.sfx");
     if (!effect)

@@ -64,7 +64,8 @@ private:
     sf::Texture screen;
 };
 
-// The window's current content as a picture, top row first.
+// The window's current content as a picture, top row first; an empty picture when the window
+// is larger than the graphics card's largest texture.
 sf::Image capture(const sf::RenderWindow& window);
 
 // The cursor wave's centre in effect coordinates: 0 to 1 across the window, y up, unclamped.

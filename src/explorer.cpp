@@ -1,6 +1,8 @@
 // The level browser: the visit's loop, its window-free frame logic and its drawing.
 #include "explorer.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -48,6 +50,11 @@ const int rowTop = 250;
 const int rowHeight = 30;
 const int spaceWidth = 640;
 const int spaceHeight = 480;
+const unsigned nameSize = 32;
+const float packSpacing = 199;
+// A name's glyphs rise less than twice its character size above its row's top, so rows further
+// below the drawing space than that cannot reach into it.
+const int rowsReaching = (spaceHeight + 2 * static_cast<int>(nameSize) - rowTop) / rowHeight;
 
 // A pointer left of or above the window stays outside every zone, even where the window is
 // stretched and the truncating map would bring -1 pixel to 0.
@@ -93,6 +100,40 @@ int explorerLogic::shownRowCount() const {
     return shownPack < packCount ? static_cast<int>(packs[shownPack].size()) : 0;
 }
 
+int explorerLogic::drawnRowCount() const {
+    return std::min(shownRowCount(), rowsReaching);
+}
+
+explorerPicture explorerLogic::picture() const {
+    explorerPicture p;
+    p.stripX = stripX;
+    p.shownPack = shownPack;
+    p.hoveredRow = hoveredRow;
+    p.dim = dimColour();
+    p.bright = brightColour();
+    for (int j = 0; j < drawnRowCount(); ++j) {
+        if (rowTerminated(j))
+            p.markBrightness = listBrightness;
+    }
+    p.leftCorner = leftCorner;
+    p.rightCorner = rightCorner;
+    p.pictureDrawn = pictureDrawn;
+    if (pictureDrawn) {
+        p.pictureAlpha = pictureAlpha;
+        p.pictureAt = pictureDrawnAt;
+        p.snapshotLoads = snapshotLoads;
+    }
+    return p;
+}
+
+bool operator==(const explorerPicture& a, const explorerPicture& b) {
+    return a.stripX == b.stripX && a.shownPack == b.shownPack && a.hoveredRow == b.hoveredRow &&
+           a.dim == b.dim && a.bright == b.bright && a.markBrightness == b.markBrightness &&
+           a.leftCorner == b.leftCorner && a.rightCorner == b.rightCorner &&
+           a.pictureDrawn == b.pictureDrawn && a.pictureAlpha == b.pictureAlpha &&
+           a.pictureAt == b.pictureAt && a.snapshotLoads == b.snapshotLoads;
+}
+
 bool explorerLogic::rowTerminated(int j) const {
     return packs[shownPack][j].terminated;
 }
@@ -130,6 +171,7 @@ bool explorerLogic::pickRow() {
         if (snapshotAlpha < 0.1) {
             shownSnapshot = hovered.snapshot;
             toLoad = &shownSnapshot;
+            ++snapshotLoads;
             snapshotFadeIn = true;
             picturePosition = sf::Vector2f(320, 240);
         } else {
@@ -209,10 +251,10 @@ void explorerLogic::fadeSnapshot() {
 
 namespace {
 
-// SFML reports every missing file on the error stream; a missing picture is no error here.
+// A picture that cannot be loaded is no error here: the browser draws without it.
 bool loadIfPresent(sf::Texture& texture, const std::string& file) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error) || !texture.loadFromFile(file))
+    sf::Image picture;
+    if (loadPicture(file, picture) != fileStatus::read || !texture.loadFromImage(picture))
         return false;
     // Pictures were smoothed by default in the library this game grew up on.
     texture.setSmooth(true);
@@ -248,17 +290,18 @@ explorerScene::explorerScene(const levelFolder& catalogue) {
 
     packs.reserve(catalogue.packs.size());
     for (const pack& p : catalogue.packs) {
-        sf::Texture& cover = coverImages.emplace_back();
-        cover.loadFromImage(p.cover);
-        cover.setSmooth(true);
         packView& view = packs.emplace_back();
         view.label.setString(p.name);
         view.label.setFont(font);
         fitPackLabel(view.label);
-        view.cover.setTexture(cover, true);
+        const float half = view.label.getLocalBounds().width / 2;
+        view.source = &p;
+        const float coverWidth = static_cast<float>(p.coverBound().x);
+        packLeft = std::min(packLeft, 100 - half);
+        packRight = std::max({packRight, 100 + half, coverWidth});
         view.rows.reserve(p.levels.size());
         for (const level& l : p.levels)
-            view.rows.emplace_back(l.name, font, 32);
+            view.rows.emplace_back(l.name, font, nameSize);
     }
 }
 
@@ -268,20 +311,44 @@ void explorerScene::loadSnapshot(const std::string& file) {
     picture = sf::Sprite(snapshotImage);
 }
 
+const sf::Texture& explorerScene::coverTexture(const sf::Image& image) {
+    auto [found, made] = coverImages.try_emplace(&image);
+    if (made) {
+        found->second.loadFromImage(image);
+        found->second.setSmooth(true);
+    }
+    return found->second;
+}
+
 void explorerScene::draw(sf::RenderTarget& target, const explorerLogic& logic) {
     target.clear(sf::Color(0, 0, 0, 255));
-    float x = static_cast<float>(logic.stripX);
-    for (packView& view : packs) {
+    // Only the packs whose label or cover may reach into the drawing space are drawn; the rest
+    // would leave no pixel.
+    const double x0 = logic.stripX;
+    const double first = std::floor((-packRight - x0) / packSpacing);
+    const double last = std::ceil((spaceWidth - packLeft - x0) / packSpacing);
+    const std::size_t begin =
+        static_cast<std::size_t>(std::clamp(first, 0.0, double(packs.size())));
+    const std::size_t end =
+        static_cast<std::size_t>(std::clamp(last + 1, 0.0, double(packs.size())));
+    for (std::size_t i = begin; i < end; ++i) {
+        packView& view = packs[i];
+        const float x = static_cast<float>(logic.stripX) + packSpacing * static_cast<float>(i);
         view.label.setPosition(x + 100, 200);
         target.draw(view.label);
+        // A cover is decoded, and given its texture, when it may first reach into the window.
+        if (view.source && x + static_cast<float>(view.source->coverBound().x) > 0 &&
+            x < spaceWidth) {
+            view.cover.setTexture(coverTexture(*view.source->cover()), true);
+            view.source = nullptr;
+        }
         view.cover.setPosition(x, 0);
         target.draw(view.cover);
-        x += 199;
     }
     sf::Color dim = logic.dimColour();
     sf::Color bright = logic.brightColour();
     mark.setColor(bright);
-    for (int j = 0; j < logic.shownRowCount(); ++j) {
+    for (int j = 0; j < logic.drawnRowCount(); ++j) {
         sf::Text& name = packs[logic.shownPack].rows[j];
         name.setPosition(35, static_cast<float>(rowTop + rowHeight * j));
         name.setFillColor(dim);
@@ -304,6 +371,17 @@ void explorerScene::draw(sf::RenderTarget& target, const explorerLogic& logic) {
     }
 }
 
+void explorerScene::show(gameWindow& window, const explorerLogic& logic) {
+    explorerPicture now = logic.picture();
+    if (!window.needsRedraw() && shown && *shown == now) {
+        window.displayKept();
+        return;
+    }
+    draw(window, logic);
+    window.display();
+    shown = now;
+}
+
 bool explore(std::string& path, gameWindow& window, int& n) {
     flushEvent(window);
     openCentred(window, 640, 480, "Quarn", sf::Style::Resize | sf::Style::Close);
@@ -322,8 +400,7 @@ bool explore(std::string& path, gameWindow& window, int& n) {
         }
         if (const std::string* file = logic.snapshotToLoad())
             scene.loadSnapshot(*file);
-        scene.draw(window, logic);
-        window.display();
+        scene.show(window, logic);
         paceFrame(clock);
     }
 }

@@ -5,7 +5,8 @@
 #include "globalDef.hpp"
 
 #include <SFML/Graphics.hpp>
-#include <list>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,22 @@ std::vector<explorerPack> explorerPacks(const levelFolder& catalogue);
 int shownPackAt(float scrollPos);
 float listBrightnessAt(float scrollPos);
 
+// What a browser frame shows, as far as it changes from frame to frame: frames with equal
+// pictures have the same pixels. The brightness stands for where the marks are.
+struct explorerPicture {
+    int stripX = 0;
+    int shownPack = 0;
+    int hoveredRow = -1;
+    sf::Color dim, bright;
+    float markBrightness = 255; // 255 when no drawn row has a mark
+    sf::Color leftCorner, rightCorner;
+    bool pictureDrawn = false;
+    sf::Uint8 pictureAlpha = 0;
+    sf::Vector2f pictureAt;
+    int snapshotLoads = 0;
+};
+bool operator==(const explorerPicture& a, const explorerPicture& b);
+
 // The browser without its window: one call of `step` per frame decides everything the frame
 // does, and the fields tell what to draw. Positions are in the 640 x 480 drawing space.
 class explorerLogic {
@@ -50,6 +67,9 @@ public:
 
     // The shown pack's rows; none when the shown pack does not exist.
     int shownRowCount() const;
+    // Those of them drawn: the rest lie too far below the drawing space to reach into it.
+    int drawnRowCount() const;
+    explorerPicture picture() const;
     bool rowTerminated(int j) const;
     sf::Vector2f markPosition(int j) const;
     sf::Color dimColour() const;    // every level name
@@ -79,6 +99,7 @@ public:
     bool pictureDrawn = false;
     sf::Uint8 pictureAlpha = 255;
     sf::Vector2f pictureDrawnAt{320, 240};
+    int snapshotLoads = 0; // files attached to the picture so far
 
     // Frames left before the arrow keys act again; it outlives visits.
     static int timeCountBeforeKeyboardAction;
@@ -109,20 +130,30 @@ public:
     explorerScene& operator=(const explorerScene&) = delete;
 
     void loadSnapshot(const std::string& file);
+    // Draws the frame in full, without displaying it.
     void draw(sf::RenderTarget& target, const explorerLogic& logic);
+    // Draws and displays the frame, or shows the last one again when it would look the same.
+    void show(gameWindow& window, const explorerLogic& logic);
 
 private:
     struct packView {
         sf::Text label;
         sf::Sprite cover;
+        const pack* source; // until the cover has its texture
         std::vector<sf::Text> rows;
     };
+    const sf::Texture& coverTexture(const sf::Image& image);
 
     sf::Font font;
     sf::Texture cornerImage;
     sf::Texture markImage;
     sf::Texture snapshotImage;
-    std::list<sf::Texture> coverImages;
+    // One texture a picture, made the first time a cover showing it is drawn: packs without a
+    // cover of their own share one.
+    std::map<const sf::Image*, sf::Texture> coverImages;
+    // How far the labels and covers reach left and right of their packs' places.
+    float packLeft = 0, packRight = 0;
+    std::optional<explorerPicture> shown;
     sf::Sprite leftCorner;
     sf::Sprite rightCorner;
     sf::Sprite mark;

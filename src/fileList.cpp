@@ -1,10 +1,17 @@
 // The catalogue: packs found as directories under level/, and their levels.
 #include "fileList.hpp"
 
+#include "globalDef.hpp"
 #include "sauvegarde.hpp"
 
+#include <algorithm>
+#include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -25,8 +32,8 @@ bool opensAsDirectory(const std::string& path) {
 }
 
 // Calls take(path, name) for every readable directory of the listing at dir (written with its
-// trailing slash) whose name passes the entry rule, in listing order. A listing that cannot be
-// opened offers nothing.
+// trailing slash) whose name passes the entry rule and can be recorded, in listing order. A
+// listing that cannot be opened offers nothing.
 template <class Take> void forEachSubdirectory(const std::string& dir, Take take) {
     directory listing = openDirectory(dir);
     if (!listing) {
@@ -35,10 +42,40 @@ template <class Take> void forEachSubdirectory(const std::string& dir, Take take
     while (const dirent* entry = readdir(listing.get())) {
         std::string name = entry->d_name;
         std::string sub = dir + name;
-        if (isGoodDirectory(name) && opensAsDirectory(sub)) {
+        if (isGoodDirectory(name) && isRecordableName(name) && opensAsDirectory(sub)) {
             take(std::move(sub), std::move(name));
         }
     }
+}
+
+// What a pack without a cover of its own shows.
+std::shared_ptr<const sf::Image> whiteSquare() {
+    auto square = std::make_shared<sf::Image>();
+    square->create(200, 200, sf::Color::White);
+    return square;
+}
+
+// The size a PNG file's header gives, read without decoding it: the signature, then the
+// IHDR chunk's big-endian width and height. Nothing for any other file, or one that is not a
+// regular file (a FIFO would block the open).
+std::optional<sf::Vector2u> pngSize(const std::string& file) {
+    const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    unsigned char header[24];
+    struct stat status;
+    const bool read24 = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+                        read(fd, header, sizeof header) == static_cast<ssize_t>(sizeof header);
+    close(fd);
+    static const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (!read24 || std::memcmp(header, signature, 8) != 0 ||
+        std::memcmp(header + 12, "IHDR", 4) != 0)
+        return std::nullopt;
+    auto bigEndian = [&](int at) {
+        return unsigned{header[at]} << 24 | unsigned{header[at + 1]} << 16 |
+               unsigned{header[at + 2]} << 8 | unsigned{header[at + 3]};
+    };
+    return sf::Vector2u(bigEndian(16), bigEndian(20));
 }
 
 } // namespace
@@ -47,9 +84,19 @@ level::level(std::string path, std::string name)
     : name(std::move(name)), path(std::move(path)),
       terminated(sauvegarde::isTerminated(this->path)) {}
 
-pack::pack(std::string path, std::string name) : name(std::move(name)) {
-    if (!cover.loadFromFile(path + "/cover.png")) {
-        cover.create(200, 200, sf::Color::White);
+pack::pack(std::string path, std::string name, std::shared_ptr<const sf::Image> blank)
+    : name(std::move(name)), coverFile(path + "/cover.png"),
+      blank(blank ? std::move(blank) : whiteSquare()) {
+    // A cover that fails to decode shows the blank, so the blank bounds it too; one too large
+    // for the picture loader is never decoded at all.
+    if (std::optional<sf::Vector2u> size = pngSize(coverFile)) {
+        const bool loadable = size->x <= maxBoardSide && size->y <= maxBoardSide;
+        bound = loadable ? sf::Vector2u(std::max(size->x, this->blank->getSize().x),
+                                        std::max(size->y, this->blank->getSize().y))
+                         : this->blank->getSize();
+    } else {
+        // Missing, or of another kind: decoded at once, as its size is known no other way.
+        bound = cover()->getSize();
     }
     forEachSubdirectory(path + "/", [this](std::string levelPath, std::string levelName) {
         levels.emplace_back(std::move(levelPath), std::move(levelName));
@@ -57,15 +104,31 @@ pack::pack(std::string path, std::string name) : name(std::move(name)) {
     levels.sort();
 }
 
+const std::shared_ptr<const sf::Image>& pack::cover() const {
+    if (!decoded) {
+        auto own = std::make_shared<sf::Image>();
+        if (loadPicture(coverFile, *own) == fileStatus::read)
+            decoded = std::move(own);
+        else
+            decoded = blank;
+    }
+    return decoded;
+}
+
 levelFolder::levelFolder() {
-    forEachSubdirectory("level/", [this](std::string packPath, std::string packName) {
-        packs.emplace_back(std::move(packPath), std::move(packName));
+    const std::shared_ptr<const sf::Image> blank = whiteSquare();
+    forEachSubdirectory("level/", [&](std::string packPath, std::string packName) {
+        packs.emplace_back(std::move(packPath), std::move(packName), blank);
     });
     packs.sort();
 }
 
 bool isGoodDirectory(std::string name) {
     return name.find('.') == std::string::npos;
+}
+
+bool isRecordableName(const std::string& name) {
+    return name.find_first_of("\n\r") == std::string::npos;
 }
 
 // std::string compares through char_traits<char>, which orders bytes as unsigned values.

@@ -3,6 +3,7 @@
 
 #include <SFML/Graphics.hpp>
 #include <list>
+#include <memory>
 #include <string>
 
 class level {
@@ -16,11 +17,25 @@ public:
 
 class pack {
 public:
-    pack(std::string path, std::string name);
+    // `blank` stands for a cover that cannot be read; without one the pack makes its own.
+    pack(std::string path, std::string name, std::shared_ptr<const sf::Image> blank = nullptr);
+
+    // The cover picture, never null. A PNG cover is decoded the first time it is asked for and
+    // kept as long as the pack, so a catalogue of many packs decodes only the covers the browser
+    // shows. Packs without a cover they can read share one white 200 x 200 square: a picture of
+    // its own for each took gigabytes in a catalogue of thousands of packs.
+    const std::shared_ptr<const sf::Image>& cover() const;
+    // The most the cover can measure, known without decoding it.
+    sf::Vector2u coverBound() const { return bound; }
 
     std::string name;
-    sf::Image cover;
     std::list<level> levels;
+
+private:
+    std::string coverFile;
+    sf::Vector2u bound;
+    std::shared_ptr<const sf::Image> blank;
+    mutable std::shared_ptr<const sf::Image> decoded;
 };
 
 class levelFolder {
@@ -31,6 +46,9 @@ public:
 };
 
 bool isGoodDirectory(std::string name);
+// True when the progress file can record a path holding the name: a line feed or a carriage
+// return would split or change its line, so such a pack or level is left out.
+bool isRecordableName(const std::string& name);
 // By reference: a pack carries its cover, and sorting copies nothing this way.
 bool operator<(const pack& a, const pack& b);
 bool operator<(const level& a, const level& b);

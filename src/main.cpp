@@ -5,11 +5,12 @@
 #include "sauvegarde.hpp"
 
 #include <iostream>
+#include <optional>
 #include <string>
 
 void intro() {
     sf::Image picture;
-    picture.loadFromFile("img/accueil.png");
+    loadPicture("img/accueil.png", picture);
     sf::Texture texture;
     if (picture.getSize().x > 0 && picture.getSize().y > 0)
         texture.loadFromImage(picture);
@@ -57,13 +58,8 @@ int main(int, char**) {
             break;
         }
         niveau board;
-        try {
-            board.load(path);
-        } catch (const char* message) {
-            reportBadLevel(message);
-            return 0;
-        } catch (const std::string& message) {
-            reportBadLevel(message);
+        if (std::optional<levelRefusal> refused = loadLevel(board, path)) {
+            reportBadLevel(refused->message);
             return 0;
         }
         playLevel(board, window);

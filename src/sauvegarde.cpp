@@ -1,11 +1,12 @@
 // The record of solved levels, kept in "sav/terminatedLevel.sav" one level path per line.
 #include "sauvegarde.hpp"
 
+#include "globalDef.hpp"
+
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
-#include <fstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -18,95 +19,64 @@ namespace {
 
 const char* const saveFile = "sav/terminatedLevel.sav";
 const char* const saveFailed = "fichier de sauvegarde inexistant";
+const char* const lockFile = "sav/terminatedLevel.sav.lock";
 
-// The new content goes to a file of its own beside the old one and replaces it in one rename,
-// so a crash or a full disk at any moment leaves either the old list or the new one on disk.
-// Until commit() succeeds, the destructor takes the half-written file away again.
-class replacement {
+// Held by one copy of the game at a time, from reading the record to replacing it. Made
+// without following a link, so that no file is ever created elsewhere through one.
+class recordLock {
 public:
-    replacement() : name(std::string(saveFile) + ".XXXXXX"), fd(mkstemp(name.data())) {}
-    replacement(const replacement&) = delete;
-    replacement& operator=(const replacement&) = delete;
-    ~replacement() {
+    recordLock()
+        : fd(::open(lockFile, O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                    0644)) {
+        struct stat status;
+        if (fd >= 0 && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || !lock())) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    recordLock(const recordLock&) = delete;
+    recordLock& operator=(const recordLock&) = delete;
+    // Closing lets the lock go.
+    ~recordLock() {
         if (fd >= 0) {
             ::close(fd);
         }
-        if (created && !committed) {
-            ::unlink(name.c_str());
-        }
     }
 
-    bool write(const std::string& bytes) {
-        if (fd < 0) {
-            return false;
-        }
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                return false;
-            }
-            done += static_cast<std::size_t>(n);
-        }
-        return true;
-    }
-
-    bool commit() {
-        if (fd < 0 || ::fchmod(fd, regularMode()) != 0 || ::fsync(fd) != 0) {
-            return false;
-        }
-        int closing = fd;
-        fd = -1;
-        if (::close(closing) != 0 || std::rename(name.c_str(), saveFile) != 0) {
-            return false;
-        }
-        committed = true;
-        syncDirectory();
-        return true;
-    }
+    bool held() const { return fd >= 0; }
 
 private:
-    // mkstemp makes the file private to its owner; the record is readable by everyone, as far
-    // as the umask allows. Reading the umask means setting it: the game has one thread, so
-    // putting it straight back is safe.
-    static mode_t regularMode() {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        return 0644 & ~mask;
-    }
-
-    // Makes the rename itself durable. Past the rename the new list is in place whatever
-    // happens here, and a lost rename would leave the whole old file, so a failure is no
-    // reason to report the record as lost.
-    static void syncDirectory() {
-        int dir = ::open("sav", O_RDONLY | O_DIRECTORY);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
+    bool lock() {
+        int locked;
+        while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
         }
+        return locked == 0;
     }
 
-    std::string name;
     int fd;
-    bool created = fd >= 0;
-    bool committed = false;
 };
+
+// The entries of a record: its lines, the last one also without its line feed.
+std::list<std::string> linesOf(const std::string& bytes) {
+    std::list<std::string> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
+        lines.push_back(bytes.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
 
 } // namespace
 
 void init() {
     levelList.clear();
-    std::ifstream file(saveFile);
-    if (!file.is_open()) {
+    std::string bytes;
+    if (readRegularFile(saveFile, maxFileBytes, bytes) != fileStatus::read) {
         throw saveFailed;
     }
-    std::string line;
-    while (std::getline(file, line)) {
-        levelList.push_back(line);
-    }
+    levelList = linesOf(bytes);
 }
 
 bool isTerminated(std::string path) {
@@ -117,16 +87,33 @@ void terminate(std::string path) {
     if (isTerminated(path)) {
         return;
     }
-    levelList.push_back(std::move(path));
-    std::string content;
-    for (const std::string& entry : levelList) {
-        content += entry;
-        content += '\n';
-    }
-    replacement file;
-    if (!file.write(content) || !file.commit()) {
+    levelList.push_back(path);
+    // Another copy of the game may be recording a win at the same time: under the lock, the
+    // record is read again and the level added to what is there, so that no win is lost.
+    const recordLock lock;
+    if (!lock.held()) {
         throw saveFailed;
     }
+    // A record that cannot be read whole, a FIFO, a device or one past the bound, is not the
+    // game's to replace: it may hold what the player wants kept.
+    std::string bytes;
+    const fileStatus onDisk = readRegularFile(saveFile, maxFileBytes, bytes);
+    if (onDisk != fileStatus::read && onDisk != fileStatus::missing) {
+        throw saveFailed;
+    }
+    std::list<std::string> record = linesOf(bytes);
+    if (std::find(record.begin(), record.end(), path) == record.end()) {
+        record.push_back(path);
+        std::string content;
+        for (const std::string& entry : record) {
+            content += entry;
+            content += '\n';
+        }
+        if (!replaceFile(saveFile, content)) {
+            throw saveFailed;
+        }
+    }
+    levelList = std::move(record);
 }
 
 } // namespace sauvegarde

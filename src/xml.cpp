@@ -1,11 +1,11 @@
 // Documents in the game's small XML dialect: the tree, its number view, the reader and the writer.
 #include "xml.hpp"
 
-#include <algorithm>
+#include "globalDef.hpp"
+
 #include <array>
 #include <charconv>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <locale>
 #include <sstream>
@@ -25,9 +25,6 @@ const char* const greaterExpected = "error \">\" expected";
 const char* const incorrectClose = "incorrect close tags";
 const char* const endOfTags = "error: end of tags ";
 const char* const tooDeep = "error nesting too deep";
-
-// Bytes read from a file beyond its expected size, until its end shows.
-constexpr std::size_t readChunk = 1 << 16;
 
 enum tokenType { tokenOpen, tokenClose, tokenEqual, tokenSlash, tokenText, tokenEnd };
 
@@ -63,25 +60,6 @@ char* dropLineFeeds(char* first, char* last) {
             return kept;
         first = feed + 1;
     }
-}
-
-// The whole file with its line feeds dropped: the bytes on both sides of a break meet, so a
-// break is not white space. Knowing the size beforehand only saves regrowing the text.
-std::string concatFile(std::ifstream& file, std::size_t expected) {
-    std::string text;
-    std::size_t kept = 0;
-    for (std::size_t room = expected + 1;; room = std::max(readChunk, kept)) {
-        text.resize(kept + room);
-        // The stream, unlike its buffer, turns a read error (a directory) into a short read.
-        file.read(&text[kept], static_cast<std::streamsize>(room));
-        const std::size_t got = static_cast<std::size_t>(file.gcount());
-        char* first = &text[kept];
-        kept = static_cast<std::size_t>(dropLineFeeds(first, first + got) - text.data());
-        if (got < room)
-            break;
-    }
-    text.resize(kept);
-    return text;
 }
 
 // Cuts the text into tokens on demand; the parser never needs more than two ahead.
@@ -268,12 +246,14 @@ void property::setNumber(const double& number) {
 item::item() {}
 
 void item::load(const std::string& path) {
-    std::ifstream file(path);
-    if (!file.is_open())
+    // Levels name their own descriptions: a FIFO, a device or a huge file is a file that cannot
+    // be opened as one.
+    std::string text;
+    if (readRegularFile(path, maxFileBytes, text) != fileStatus::read)
         throw std::string("error with the filename:") + path;
-    std::error_code unknownSize;
-    const std::uintmax_t size = std::filesystem::file_size(path, unknownSize);
-    const std::string text = concatFile(file, unknownSize ? 0 : size);
+    // The bytes on both sides of a line break meet, so a break is not white space.
+    text.resize(
+        static_cast<std::size_t>(dropLineFeeds(&text[0], &text[0] + text.size()) - text.data()));
     // Built aside, so a failed read leaves this item as it was.
     *this = read(text);
 }

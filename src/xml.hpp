@@ -44,6 +44,8 @@ public:
 // deep; the bound keeps the recursive copy, destruction and writing of a read tree off the end of
 // the stack.
 constexpr std::size_t maxDepth = 4096;
+// The largest file the reader takes, in bytes: far more than any level, little enough to hold.
+constexpr std::size_t maxFileBytes = std::size_t(256) << 20;
 
 std::string stringOfDouble(const double& number);
 double doubleOfString(const std::string& text);

@@ -1,10 +1,13 @@
-// The board's batched drawing shows exactly what drawing square by square shows.
+// The board's batched drawing shows exactly what drawing square by square shows, and a board
+// shown again undrawn shows what drawing it anew would.
 #include "endEffect.hpp"
 #include "niveau.hpp"
+#include "shownPixels.hpp"
 
 #include <SFML/Graphics.hpp>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -214,5 +217,86 @@ TEST_F(BoardDrawing, ChangesAfterTheFirstFrameShow) {
         expectSameFrames(board, boardWidth, boardHeight);
         r.change(board);
         expectSameFrames(board, boardWidth, boardHeight);
+    }
+}
+
+// A drag played frame by frame as the level's frame loop plays it, each shown frame read back
+// from the X server and held against a full redraw, whichever way the window shows kept frames.
+TEST(BoardFrames, EveryShownFrameIsTheFullRedraw) {
+    enum action { none, passOver, resize };
+    struct step {
+        int line;
+        int frames;
+        sf::Vector2i from, to; // the pointer in board pixels, moved evenly over the frames
+        bool down;
+        action before;
+    } script[] = {
+        {__LINE__, 3, {40, 50}, {40, 50}, false, none},
+        {__LINE__, 1, {40, 50}, {40, 50}, true, none},      // the first pair of squares held
+        {__LINE__, 10, {40, 50}, {140, 70}, true, none},    // dragged into its neighbours
+        {__LINE__, 15, {140, 70}, {140, 70}, true, none},   // held still
+        {__LINE__, 6, {140, 70}, {140, 100}, true, none},   // straight down
+        {__LINE__, 1, {140, 100}, {140, 100}, false, none}, // let go: every block snaps
+        {__LINE__, 20, {140, 100}, {140, 100}, false, none},
+        {__LINE__, 5, {140, 100}, {140, 100}, false, passOver},
+        {__LINE__, 10, {140, 100}, {140, 100}, false, resize},
+        {__LINE__, 1, {300, 200}, {300, 200}, true, none}, // a block of the stretched board
+        {__LINE__, 8, {300, 200}, {250, 150}, true, none},
+        {__LINE__, 20, {250, 150}, {250, 150}, false, none},
+    };
+    for (bool copy : {true, false}) {
+        SCOPED_TRACE(copy ? "kept frames copied" : "kept frames left in the window");
+        niveau level;
+        buildBoard(level);
+        gameWindow window;
+        window.allowBufferCopy(copy);
+        level.screenSeetle(window);
+        xServer server;
+        fullRedraw redraw;
+        std::ostringstream cells;
+        int still = 0;
+        for (const step& s : script) {
+            SCOPED_TRACE(s.line);
+            if (s.before == passOver)
+                server.passOver(window);
+            if (s.before == resize) {
+                // Twice as large, where nearest sampling is the same in the window and in the
+                // upside-down picture the redraw is made on; kept on the screen to be read.
+                window.setPosition(sf::Vector2i(0, 0));
+                window.setSize(sf::Vector2u(2 * boardWidth, 2 * boardHeight));
+            }
+            for (int frame = 0; frame < s.frames; ++frame) {
+                const sf::Vector2i at = s.from + (s.to - s.from) * (frame + 1) / s.frames;
+                frameInput input = readFrameInput(window);
+                input.pointerX = at.x * input.windowWidth / static_cast<int>(boardWidth);
+                input.pointerY = at.y * input.windowHeight / static_cast<int>(boardHeight);
+                input.mouseDown = s.down;
+                std::vector<sf::Vector2i> before;
+                for (const block& b : level.blocks)
+                    for (const carre& c : b.carres)
+                        before.emplace_back(c.x, c.y);
+                level.play(input, cells);
+                level.draw(window);
+                const sf::Image shown = server.shown(window);
+                const sf::Image redrawn = redraw(window, [&](sf::RenderTarget& target) {
+                    target.clear(sf::Color(0, 0, 0, 255));
+                    level.drawBoard(target);
+                });
+                const int differing = differingPixels(shown, redrawn);
+                if (differing != 0) {
+                    ADD_FAILURE() << "frame " << frame << ": " << differing << " pixels differ";
+                    break;
+                }
+                std::size_t k = 0;
+                bool moved = false;
+                for (const block& b : level.blocks)
+                    for (const carre& c : b.carres)
+                        moved = moved || before[k++] != sf::Vector2i(c.x, c.y);
+                still += moved ? 0 : 1;
+            }
+        }
+        // Most frames move nothing: those were held against a redraw too.
+        EXPECT_GT(still, 50);
+        window.close();
     }
 }

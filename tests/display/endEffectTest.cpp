@@ -66,6 +66,27 @@ TEST_F(effectOnBoard, WithoutItsFileAnEffectReturnsAtOnceAndLeavesTheBoard) {
     }
 }
 
+// A board stretched by the player past the largest texture cannot be captured: every effect
+// returns at once, as without its file, and the board goes on.
+TEST(effectOnHugeWindow, ReturnsAtOnce) {
+    gameWindow window;
+    const unsigned tall = sf::Texture::getMaximumSize() + 16;
+    openCentred(window, 64, tall, "Quarn", sf::Style::Close);
+    ASSERT_EQ(window.getSize(), sf::Vector2u(64, tall));
+    window.clear(sf::Color::Red);
+    window.display();
+    EXPECT_EQ(endEffect::capture(window).getSize(), sf::Vector2u(0, 0));
+    workingDirectory inside(QUARN_RUN_DIR);
+    for (void (*play)(gameWindow&) :
+         {endEffect::cursorWaveEffect, endEffect::progressiveBlur, endEffect::flip3d}) {
+        const float frameTime = window.getFrameTime();
+        sf::Clock clock;
+        play(window);
+        EXPECT_LT(secondsSince(clock), 0.3);
+        EXPECT_EQ(window.getFrameTime(), frameTime); // nothing was displayed
+    }
+}
+
 TEST_F(effectOnBoard, CursorWaveEndsOnTheBoardWhateverTheView) {
     workingDirectory inside(QUARN_RUN_DIR);
     for (sf::FloatRect view : {sf::FloatRect(0, 0, width, height), sf::FloatRect(0, 0, 160, 120),

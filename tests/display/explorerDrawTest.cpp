@@ -5,6 +5,7 @@
 
 #include "../unit/pointerInput.hpp"
 #include "../unit/sauvegardeScratch.hpp"
+#include "shownPixels.hpp"
 
 #include <SFML/Graphics.hpp>
 #include <algorithm>
@@ -186,6 +187,28 @@ TEST_F(BrowserFrame, StripListAndCornersAtRest) {
     EXPECT_EQ(brightest(frame, 320, 240, 640, 480), 0);
 }
 
+// Packs far outside the window are not drawn, but a cover wide enough to reach in from there is;
+// rows below the window are not drawn, but the eighth, cut by the window's edge, is.
+TEST_F(BrowserTree, WhatReachesIntoTheWindowIsDrawn) {
+    savePicture("level/alpha/cover.png", 1200, 200, red);
+    std::filesystem::create_directories("level/delta/sixth");
+    for (int row = 0; row < 12; ++row)
+        std::filesystem::create_directories("level/epsilon/r" + std::to_string(10 + row));
+    gameWindow window;
+    window.create(sf::VideoMode(640, 480), "browser frame", sf::Style::None);
+    levelFolder catalogue;
+    explorerScene scene(catalogue);
+    explorerLogic logic(explorerPacks(catalogue), 3);
+    logic.scrollPos = 3;
+    logic.step(pointerAt(600, 450)); // at rest on epsilon: alpha's place is 400 left of the window
+    scene.draw(window, logic);
+    sf::Image frame = endEffect::capture(window);
+    EXPECT_EQ(frame.getPixel(605, 100), red); // past gamma's cover
+    EXPECT_EQ(frame.getPixel(300, 100), sf::Color::White); // epsilon's cover over it
+    EXPECT_EQ(brightest(frame, 35, 462, 320, 480), 127);
+    window.close();
+}
+
 TEST_F(BrowserFrame, SnapshotComesToRestNineBelowItsPlace) {
     sf::Image frame = play(100, 265, 30);
     EXPECT_EQ(frame.getPixel(370, 249), green);
@@ -219,6 +242,78 @@ TEST_F(BrowserFrame, FadingListDimsNamesAndMarksFlyOff) {
     EXPECT_LT(mark.x, -5);
     EXPECT_EQ(frame.getPixel(static_cast<int>(mark.x) + 20, static_cast<int>(mark.y) + 15),
               sf::Color(static_cast<int>(b), static_cast<int>(b), static_cast<int>(b)));
+}
+
+// A visit played frame by frame as `explore` plays it, each shown frame read back from the X
+// server and held against a full redraw: the frames shown again unredrawn must be right too,
+// through an exposure and a resize, whichever way the window shows kept frames.
+TEST_F(BrowserTree, EveryShownFrameIsTheFullRedraw) {
+    enum action { none, passOver, resize };
+    struct step {
+        int line;
+        int frames;
+        int x, y; // in the drawing space
+        bool down;
+        action before;
+    } script[] = {
+        // The strip glides from gamma to alpha, where its last tremors move it by a pixel
+        // now and then long after it seems to rest.
+        {__LINE__, 220, 600, 450, false, none},
+        {__LINE__, 30, 100, 295, false, none}, // the solved level: its picture comes in
+        {__LINE__, 25, 100, 265, false, none}, // the first level: one fades out, one in
+        {__LINE__, 1, 500, 100, true, none},   // the right corner: on to beta
+        {__LINE__, 40, 500, 100, false, none}, // the list fades and comes back, marks fly
+        {__LINE__, 20, 600, 450, false, none},
+        {__LINE__, 5, 600, 450, false, passOver},
+        {__LINE__, 10, 600, 450, false, resize},
+        {__LINE__, 12, 100, 265, false, none},
+        {__LINE__, 40, 600, 450, false, none},
+    };
+    for (bool copy : {true, false}) {
+        SCOPED_TRACE(copy ? "kept frames copied" : "kept frames left in the window");
+        gameWindow window;
+        window.allowBufferCopy(copy);
+        openCentred(window, 640, 480, "Quarn", sf::Style::Resize | sf::Style::Close);
+        levelFolder catalogue;
+        explorerScene scene(catalogue);
+        explorerLogic logic(explorerPacks(catalogue), 0);
+        xServer server;
+        fullRedraw redraw;
+        int unchanged = 0;
+        explorerPicture last;
+        for (const step& s : script) {
+            SCOPED_TRACE(s.line);
+            if (s.before == passOver)
+                server.passOver(window);
+            if (s.before == resize)
+                window.setSize(sf::Vector2u(800, 600));
+            for (int frame = 0; frame < s.frames; ++frame) {
+                frameInput input = readFrameInput(window);
+                input.pointerX = s.x * input.windowWidth / 640;
+                input.pointerY = s.y * input.windowHeight / 480;
+                input.mouseDown = s.down;
+                input.leftKey = input.rightKey = false;
+                ASSERT_EQ(logic.step(input), explorerLogic::outcome::carryOn);
+                if (const std::string* file = logic.snapshotToLoad())
+                    scene.loadSnapshot(*file);
+                scene.show(window, logic);
+                const sf::Image shown = server.shown(window);
+                const sf::Image redrawn =
+                    redraw(window, [&](sf::RenderTarget& target) { scene.draw(target, logic); });
+                const int differing = differingPixels(shown, redrawn);
+                if (differing != 0) {
+                    ADD_FAILURE() << "frame " << frame << ": " << differing << " pixels differ";
+                    break;
+                }
+                if (logic.picture() == last)
+                    unchanged++;
+                last = logic.picture();
+            }
+        }
+        // Most of the visit shows its frames again: those were held against a redraw too.
+        EXPECT_GT(unchanged, 100);
+        window.close();
+    }
 }
 
 // Drives the visit from outside as a player would: the script finds the browser's window by

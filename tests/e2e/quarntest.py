@@ -2,6 +2,7 @@
 import argparse
 import ctypes
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -18,6 +19,12 @@ def parse_args():
     parser.add_argument("--source-dir", required=True)
     parser.add_argument("--build-dir", required=True)
     return parser.parse_args()
+
+
+def project_version(args):
+    """The version the build was configured with, from its CMake cache."""
+    with open(os.path.join(args.build_dir, "CMakeCache.txt")) as f:
+        return re.search(r"^CMAKE_PROJECT_VERSION:STATIC=(.*)$", f.read(), re.M).group(1)
 
 
 def fixture(name):
@@ -114,19 +121,48 @@ class X11:
             self.lib.XCloseDisplay(display)
 
 
-class Game:
-    """The game started in a fresh run directory: the staged data, a chosen level tree, sav/."""
+class Special:
+    """A file that no copy of a tree can carry: a FIFO, a link (to a device, or to itself), or a
+    sparse file of a given size."""
+    FIFO, LOOP = "fifo", "loop"
 
-    def __init__(self, args, levels=None, progress=None):
-        self.dir = tempfile.mkdtemp(prefix="quarn-e2e-")
-        for name in ("img", "font", "postEffect"):
-            shutil.copytree(os.path.join(args.run_dir, name), os.path.join(self.dir, name))
-        shutil.copytree(levels or os.path.join(args.run_dir, "level"),
-                        os.path.join(self.dir, "level"))
-        os.mkdir(os.path.join(self.dir, "sav"))
+    def __init__(self, kind):
+        self.kind = kind
+
+    def make(self, path):
+        if self.kind == Special.FIFO:
+            os.mkfifo(path)
+        elif self.kind == Special.LOOP:
+            os.symlink(os.path.basename(path), path)
+        elif isinstance(self.kind, int):
+            with open(path, "wb") as f:
+                f.truncate(self.kind)
+        else:
+            os.symlink(self.kind, path)
+
+
+class Game:
+    """The game started in a fresh run directory: the staged data, a chosen level tree, sav/.
+    `special` lists files made in that directory once the tree is copied: (path, Special).
+    Given `beside`, another Game, it is a second copy of the game started in that one's
+    directory instead, as by the same player."""
+
+    def __init__(self, args, levels=None, progress=None, special=(), beside=None):
+        self.owns_dir = beside is None
+        if beside is not None:
+            self.dir = beside.dir
+        else:
+            self.dir = tempfile.mkdtemp(prefix="quarn-e2e-")
+            for name in ("img", "font", "postEffect"):
+                shutil.copytree(os.path.join(args.run_dir, name), os.path.join(self.dir, name))
+            shutil.copytree(levels or os.path.join(args.run_dir, "level"),
+                            os.path.join(self.dir, "level"))
+            os.mkdir(os.path.join(self.dir, "sav"))
         if progress is not None:
             with open(self.progress_path(), "w") as f:
                 f.write(progress)
+        for path, kind in special:
+            kind.make(os.path.join(self.dir, path))
         self.lines = []
         self.proc = subprocess.Popen([args.game], cwd=self.dir, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, text=True)
@@ -185,7 +221,8 @@ class Game:
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
-        shutil.rmtree(self.dir, ignore_errors=True)
+        if self.owns_dir:
+            shutil.rmtree(self.dir, ignore_errors=True)
 
 
 # Pauses long enough for a 30 frames per second loop to see each action.
@@ -195,6 +232,13 @@ def settle(seconds=0.15):
 
 def move(window, x, y):
     xdotool("mousemove", "--window", window, x, y)
+    settle()
+
+
+def focus(window):
+    """Gives the window the keyboard and the game's input: with two games open, the one opened
+    last has it."""
+    xdotool("windowfocus", "--sync", window)
     settle()
 
 

@@ -1,5 +1,6 @@
 """Level directories with bad values, played through the browser: each is reported in one line
 or plays, and the game always ends with status 0, never with a crash or a hang."""
+import functools
 import os
 import random
 import shutil
@@ -23,16 +24,27 @@ BOARD = (192, 128)
 SOLVE = ((48, 48), (112, 48))
 
 
-def png(width, height, colour, claimed=None):
+def png(width, height, colour, claimed=None, packed=None):
     """A PNG of one colour, written by hand: no imaging package is needed. Its header may claim
-    another size than its pixels have."""
+    another size than its pixels have; `packed` may give its compressed rows ready made."""
     def chunk(kind, data):
         return (struct.pack(">I", len(data)) + kind + data
                 + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff))
     header = struct.pack(">IIBBBBB", *(claimed or (width, height)), 8, 2, 0, 0, 0)  # 8-bit RGB
     row = b"\0" + bytes(colour) * width
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
-            + chunk(b"IDAT", zlib.compress(row * height)) + chunk(b"IEND", b""))
+            + chunk(b"IDAT", packed or zlib.compress(row * height)) + chunk(b"IEND", b""))
+
+
+@functools.lru_cache(maxsize=None)
+def png_bomb():
+    """A quarter of a megabyte of PNG that declares 9000 x 9000 pixels, every one of them there:
+    more than the largest board either way."""
+    side = 9000
+    packer = zlib.compressobj(9)
+    row = bytes(1 + 3 * side)
+    return png(side, side, BLACK,
+               packed=b"".join(packer.compress(row) for _ in range(side)) + packer.flush())
 
 
 def ten_thousand_blocks():
@@ -55,16 +67,41 @@ def shows(colour, where, what):
     return check
 
 
+def both(*checks):
+    def check(picture):
+        for c in checks:
+            c(picture)
+    return check
+
+
 BLACK, WHITE, GREEN = (0, 0, 0), (255, 255, 255), (0, 200, 0)
 JUNK = random.Random(6).randbytes(20000)
+
+# Pictures the decoders that SFML bundles cannot take: a Radiance HDR file whose first scanline
+# is cut short (the decoder loops for ever), a JPEG that trips an assertion in the decoder, a
+# BMP that declares 33 million x 12 pixels.
+HDR = b"#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 16\n\x02\x02\x00\x10"
+with open(os.path.join(q.HERE, "..", "fixtures", "jpeg-assert.jpg"), "rb") as f:
+    JPEG_ASSERT = f.read()
+BMP_BOMB = (b"BM" + struct.pack("<IHHI", 74, 0, 0, 54)
+            + struct.pack("<IiiHHIIiiII", 40, 33554432, 12, 1, 32, 0, 0, 2835, 2835, 0, 0)
+            + bytes(20))
+FIFO = q.Special(q.Special.FIFO)
+PICTURES = '<background src="b.png"/><foreground src="f.png"/>'
+NO_PICTURES = both(shows(BLACK, (100, 100), "no background"),
+                   shows(WHITE, (48, 48), "a white square"))
+# The covers of the packs of the played levels, in turn: none of them loads.
+COVERS = [HDR, JPEG_ASSERT, FIFO, BMP_BOMB]
 
 # What the reader says of a document it rejects.
 READER = {'error "<" expected', "error end of file", "error we lack a text", 'error "=" expected',
           'error ">" expected', "incorrect close tags", "error: end of tags ",
           "error nesting too deep"}
 
-# Levels the game refuses: the name of the level, its level.xml and the report's message (None:
-# any of the reader's).
+# Levels the game refuses: the name of the level, its level.xml (bytes, None for a directory in
+# its place, or a special file) and the report's message (None: any of the reader's; UNOPENED:
+# the one for a file that cannot be opened as a description).
+UNOPENED = object()
 REFUSED = [
     ("zero", BODY.encode() + b'<plateau sizex="0"/>', "error invalid board size"),
     ("negative", BODY.encode() + b'<plateau casey="-4"/>', "error invalid board size"),
@@ -77,10 +114,23 @@ REFUSED = [
     ("crlf", BODY.replace("\n", "\r\n").encode(), 'error "<" expected'),
     ("many squares", b'<plateau sizex="1" sizey="1"/>' + b"<block><carre/></block>" * 70000,
      "error too many squares"),
+    # No regular file of at most 256 MB: none blocks, none is read through.
+    ("directory", None, UNOPENED),
+    ("fifo", FIFO, UNOPENED),
+    ("device", q.Special("/dev/zero"), UNOPENED),
+    ("sparse", q.Special(8 << 30), UNOPENED),
 ]
 
-# Levels that play. Each: name, level.xml (bytes, or None for a directory in its place),
-# other files, board size, a check of the board's look, and how to end it: solve or leave.
+# Progress files that cannot be read whole: the game goes on without a list, and a win leaves
+# them as they are.
+PROGRESS = [
+    ("fifo progress", FIFO),
+    ("device progress", q.Special("/dev/zero")),
+    ("sparse progress", q.Special(8 << 30)),
+]
+
+# Levels that play. Each: name, level.xml, other files (bytes, a function that makes them or a
+# special file), board size, a check of the board's look, and how to end it: solve or leave.
 PLAYED = [
     ("far square", BODY + '<block><carre x="5000" y="-3000"/></block>', {}, BOARD,
      shows(WHITE, (48, 48), "the movable square"), "solve"),
@@ -90,7 +140,6 @@ PLAYED = [
      shows(WHITE, (48, 48), "the movable square"), "solve"),
     ("nested", "<note>" * 4000 + "</note>" * 4000 + BODY, {}, BOARD,
      shows(WHITE, (48, 48), "the movable square"), "solve"),
-    ("directory", None, {}, (320, 320), shows(BLACK, (160, 160), "the empty board"), "leave"),
     ("missing pictures", '<background src="none.png"/><foreground src="none.png"/>' + BODY, {},
      BOARD, shows(WHITE, (48, 48), "a white square"), "solve"),
     ("corrupt pictures", '<background src="b.png"/><foreground src="f.png"/>' + BODY,
@@ -103,36 +152,57 @@ PLAYED = [
      shows(WHITE, (48, 48), "a white square"), "solve"),
     ("empty pictures", '<background src="b.png"/><foreground src="f.png"/>' + BODY,
      {"b.png": b"", "f.png": b""}, BOARD, shows(WHITE, (48, 48), "a white square"), "solve"),
-    # Wider than any graphics card's textures: no background, but the squares cut from such a
-    # foreground are small.
+    # Wider than the largest board, and than many graphics cards' textures: neither loads.
     ("wide pictures", '<background src="b.png"/><foreground src="f.png"/>' + BODY,
      {"b.png": png(20000, 128, (255, 0, 0)), "f.png": png(20000, 128, GREEN)}, BOARD,
      lambda p: (shows(BLACK, (100, 100), "no background")(p),
-                shows(GREEN, (48, 48), "the foreground")(p)), "solve"),
+                shows(WHITE, (48, 48), "no foreground")(p)), "solve"),
     ("outside picture", '<background src="../../../img/accueil.png"/>' + BODY, {}, BOARD,
      shows(BLACK, (100, 100), "no picture from outside level/"), "solve"),
+    # Pictures in other formats than PNG and JPEG, or larger than the largest board, whatever
+    # their names, and files that are no pictures: none blocks, none is read through.
+    ("HDR pictures", PICTURES + BODY, {"b.png": HDR, "f.png": HDR}, BOARD, NO_PICTURES, "solve"),
+    ("JPEG assert", PICTURES + BODY, {"b.png": JPEG_ASSERT, "f.png": JPEG_ASSERT}, BOARD,
+     NO_PICTURES, "solve"),
+    ("BMP bomb", PICTURES + BODY, {"b.png": BMP_BOMB, "f.png": BMP_BOMB}, BOARD, NO_PICTURES,
+     "solve"),
+    ("PNG bomb", PICTURES + BODY, {"b.png": png_bomb, "f.png": png_bomb}, BOARD, NO_PICTURES,
+     "solve"),
+    ("FIFO pictures", PICTURES + BODY, {"b.png": FIFO, "f.png": FIFO}, BOARD, NO_PICTURES,
+     "solve"),
 ]
 
 BROWSER = (640, 480)
 ROWS = 8  # the browser lists this many levels of a pack
 
 
-def make_levels(root, pack, levels):
-    """Writes the pack's levels; names get a number first, so they list in this order."""
-    names = []
+def make_levels(root, pack, levels, cover=None):
+    """Writes the pack's levels, their names numbered first so that they list in this order, and
+    its cover. Gives the levels' paths and the special files to make in the game's directory."""
+    paths, special = [], []
+
+    def put(relative, data):
+        if isinstance(data, q.Special):
+            special.append((os.path.join("level", relative), data))
+            return
+        with open(os.path.join(root, relative), "wb") as f:
+            f.write(data() if callable(data) else data)
+
+    os.makedirs(os.path.join(root, pack), exist_ok=True)
+    if cover is not None:
+        put(os.path.join(pack, "cover.png"), cover)
     for i, (name, description, files) in enumerate(levels):
-        directory = os.path.join(root, pack, "%d %s" % (i + 1, name))
-        os.makedirs(directory)
+        relative = os.path.join(pack, "%d %s" % (i + 1, name))
+        os.makedirs(os.path.join(root, relative))
         if description is None:
-            os.mkdir(os.path.join(directory, "level.xml"))
+            os.mkdir(os.path.join(root, relative, "level.xml"))
         else:
-            with open(os.path.join(directory, "level.xml"), "wb") as f:
-                f.write(description if isinstance(description, bytes) else description.encode())
+            put(os.path.join(relative, "level.xml"),
+                description.encode() if isinstance(description, str) else description)
         for file, data in files.items():
-            with open(os.path.join(directory, file), "wb") as f:
-                f.write(data)
-        names.append("level/%s/%s" % (pack, os.path.basename(directory)))
-    return names
+            put(os.path.join(relative, file), data)
+        paths.append("level/" + relative)
+    return paths, special
 
 
 def open_browser(game):
@@ -143,12 +213,14 @@ def open_browser(game):
 
 def refused(args, root, name, description, message):
     levels = os.path.join(root, "refused " + name)
-    make_levels(levels, "pack", [(name, description, {})])
-    game = q.Game(args, levels=levels)
+    paths, special = make_levels(levels, "pack", [(name, description, {})])
+    game = q.Game(args, levels=levels, special=special)
     try:
         browser = open_browser(game)
         q.click(browser, 100, 265)
         assert game.wait_exit(60) == 0, name
+        if message is UNOPENED:
+            message = "error with the filename:%s/level.xml" % paths[0]
         expected = [REPORT + m for m in (READER if message is None else [message])]
         assert len(game.lines) == 1 and game.lines[0] in expected, (name, game.lines)
     finally:
@@ -156,22 +228,155 @@ def refused(args, root, name, description, message):
         shutil.rmtree(levels)
 
 
+def progress_kept(args, root, name, kind):
+    levels = os.path.join(root, name)
+    make_levels(levels, "pack", [("one", BODY, {})])
+    game = q.Game(args, levels=levels, special=[(os.path.join("sav", "terminatedLevel.sav"), kind)])
+    try:
+        before = os.lstat(game.progress_path())
+        browser = open_browser(game)
+        q.click(browser, 100, 265)
+        board = game.wait_window("Quarn", BOARD, timeout=60)
+        q.settle(1)
+        q.drag(board, *SOLVE)
+        game.wait_window("Quarn", BROWSER, other_than=[board], timeout=60)
+        q.settle(0.5)
+        q.key("Escape")
+        assert game.wait_exit(60) == 0, name
+        after = os.lstat(game.progress_path())
+        assert ((after.st_ino, after.st_mode, after.st_size, after.st_mtime_ns)
+                == (before.st_ino, before.st_mode, before.st_size, before.st_mtime_ns)), name
+    finally:
+        game.finish()
+        shutil.rmtree(levels)
+
+
+def two_copies(args, root, name):
+    """Two copies of the game in one player's directory, each started before the other's win:
+    both wins are recorded."""
+    levels = os.path.join(root, name)
+    paths, _ = make_levels(levels, "pack", [("one", BODY, {}), ("two", BODY, {})])
+    first = q.Game(args, levels=levels)
+    second = None
+    try:
+        browsers = [open_browser(first)]
+        second = q.Game(args, beside=first)
+        browsers.append(second.wait_window("Quarn", BROWSER, other_than=browsers, timeout=60))
+        q.settle(1.5)
+        # The second copy wins first, then the first copy, whose list was read before that win.
+        for game, copy, row in ((second, 1, 1), (first, 0, 0)):
+            q.focus(browsers[copy])
+            q.click(browsers[copy], 100, 265 + 30 * row)
+            board = game.wait_window("Quarn", BOARD, timeout=60)
+            q.settle(1)
+            q.drag(board, *SOLVE)
+            browsers[copy] = game.wait_window("Quarn", BROWSER, timeout=60,
+                                              other_than=[board, browsers[1 - copy]])
+            q.settle(1)
+        for game, browser in ((first, browsers[0]), (second, browsers[1])):
+            q.X11().close_window(browser)
+            assert game.wait_exit(60) == 0, name
+        assert sorted(first.progress().decode().split("\n")) == ["", paths[0], paths[1]], \
+            first.progress()
+    finally:
+        if second is not None:
+            second.finish()
+        first.finish()
+        shutil.rmtree(levels)
+
+
+def line_feed_name(args, root, name):
+    """A level whose name holds a line feed is left out of the browser: its win would be
+    recorded as two lines, the first of them another level's."""
+    levels = os.path.join(root, name)
+    paths, _ = make_levels(levels, "pack", [("one", BODY, {})])
+    hidden = os.path.join(levels, "pack", "1 one\nsolved too")
+    os.mkdir(hidden)
+    with open(os.path.join(hidden, "level.xml"), "w") as f:
+        f.write(BODY)
+    game = q.Game(args, levels=levels)
+    try:
+        browser = open_browser(game)
+        shot = q.Picture(browser)
+        assert shot.lit(35, 252, 320, 280) > 20, "the first level is listed"
+        assert shot.lit(0, 282, 320, 480) == 0, "nothing is listed below it"
+        q.click(browser, 100, 265)
+        board = game.wait_window("Quarn", BOARD, timeout=60)
+        q.settle(1)
+        q.drag(board, *SOLVE)
+        browser = game.wait_window("Quarn", BROWSER, other_than=[board], timeout=60)
+        q.X11().close_window(browser)
+        assert game.wait_exit(60) == 0, name
+        assert game.progress().decode() == paths[0] + "\n", game.progress()
+    finally:
+        game.finish()
+        shutil.rmtree(levels)
+
+
+def huge_window(args, root, name):
+    """The board stretched by the player past the largest texture (16384 pixels here): its win
+    effect cannot capture the window and plays nothing, and the win is recorded."""
+    levels = os.path.join(root, name)
+    description = ('<plateau sizex="32" sizey="32" casex="6" casey="4"/>'
+                   '<winEffect predefined="cursorWave"/>'
+                   '<block><carre x="1" y="0"><possibleEndPosition x="3" y="0"/></carre></block>')
+    paths, _ = make_levels(levels, "pack", [("tall", description, {})])
+    game = q.Game(args, levels=levels)
+    try:
+        browser = open_browser(game)
+        q.click(browser, 100, 265)
+        board = game.wait_window("Quarn", BOARD, timeout=60)
+        q.xdotool("windowmove", board, 0, 0)
+        q.xdotool("windowsize", board, BOARD[0], 17000)
+        game.wait_window("Quarn", (BOARD[0], 17000), timeout=30)
+        q.settle(1)
+        # The square's row 0 lies in the window's top 4250 pixels.
+        q.drag(board, (48, 500), (112, 500))
+        browser = game.wait_window("Quarn", BROWSER, other_than=[board], timeout=60)
+        q.X11().close_window(browser)
+        assert game.wait_exit(60) == 0, name
+        assert game.progress().decode() == paths[0] + "\n", game.progress()
+    finally:
+        game.finish()
+        shutil.rmtree(levels)
+
+
+# The cases that need a game of their own, by name: a refused level ends its game, and a
+# progress file belongs to the game, or to two copies of it.
+ALONE = dict(
+    [(name, functools.partial(refused, name=name, description=description, message=message))
+     for name, description, message in REFUSED]
+    + [(name, functools.partial(progress_kept, name=name, kind=kind)) for name, kind in PROGRESS]
+    + [("two copies", functools.partial(two_copies, name="two copies")),
+       ("line-feed name", functools.partial(line_feed_name, name="line-feed name")),
+       ("huge window", functools.partial(huge_window, name="huge window"))])
+
+
 def played(args, root, between):
     """Plays every level of PLAYED in one run; `between` is called after each level."""
     levels = os.path.join(root, "played")
-    packs = [PLAYED[:ROWS], PLAYED[ROWS:]]
-    paths = []
+    packs = [PLAYED[first:first + ROWS] for first in range(0, len(PLAYED), ROWS)]
+    paths, special = [], []
     for number, cases in enumerate(packs):
-        paths.append(make_levels(levels, "pack%d" % number,
-                                 [(name, text, files) for name, text, files, *_ in cases]))
-    game = q.Game(args, levels=levels)
+        made = make_levels(levels, "pack%d" % number,
+                           [(name, text, files) for name, text, files, *_ in cases],
+                           COVERS[number % len(COVERS)])
+        paths.append(made[0])
+        special += made[1]
+    game = q.Game(args, levels=levels, special=special)
     solved = []
+
+    def cover_stands_in(number):
+        """The shown pack's cover is the white square that stands in for a picture."""
+        shows(WHITE, (300, 100), "the cover of pack %d" % number)(q.Picture(browser))
+
     try:
         browser = open_browser(game)
         for number, cases in enumerate(packs):
             if number > 0:
                 q.click(browser, 540, 100)  # the right corner: the next pack
                 q.settle(1.5)
+            cover_stands_in(number)
             for row, (name, _, _, size, look, action) in enumerate(cases):
                 q.click(browser, 100, 265 + 30 * row)
                 board = game.wait_window("Quarn", size, timeout=60)
@@ -184,6 +389,7 @@ def played(args, root, between):
                     solved.append(paths[number][row])
                 browser = game.wait_window("Quarn", BROWSER, other_than=[board], timeout=60)
                 q.settle(1.5)
+                cover_stands_in(number)
                 assert game.progress().decode().split("\n")[:-1] == solved, (name, game.progress())
                 between()
         q.key("Escape")
@@ -198,12 +404,11 @@ def test(args):
     try:
         case = os.environ.get(CASE)
         if case is not None:
-            name, description, message = next(r for r in REFUSED if r[0] == case)
-            refused(args, root, name, description, message)
+            ALONE[case](args, root)
             return
-        # A refused level ends the game, so each needs a run of its own with its three seconds
-        # of splash: a few at a time run beside the played levels, each on its own display.
-        waiting = [name for name, _, _ in REFUSED]
+        # Each game of its own has its three seconds of splash: a few at a time run beside the
+        # played levels, each on its own display.
+        waiting = list(ALONE)
         running, failed = [], []
         command = ["python3", os.path.join(args.source_dir, "tests", "withXvfb.py"), "python3",
                    os.path.abspath(__file__), "--game", args.game, "--run-dir", args.run_dir,

@@ -1,6 +1,7 @@
 """The installed menu entry, metainfo and icons pass their validators and name what is installed."""
 import configparser
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -20,8 +21,11 @@ def png_size(path):
 
 
 def validate(*command):
+    """The validator passes the file without a remark, not even a pedantic one."""
     done = subprocess.run(command, capture_output=True, text=True)
-    assert done.returncode == 0, "%s:\n%s%s" % (" ".join(command), done.stdout, done.stderr)
+    remarks = [line for line in done.stdout.splitlines() if re.match(r"[EWIP]: ", line)]
+    assert done.returncode == 0 and not remarks, "%s:\n%s%s" % (" ".join(command), done.stdout,
+                                                                done.stderr)
 
 
 def test(args):
@@ -35,12 +39,14 @@ def test(args):
         metainfos = os.listdir(os.path.join(share, "metainfo"))
         assert len(metainfos) == 1, metainfos
         metainfo = os.path.join(share, "metainfo", metainfos[0])
-        validate("appstreamcli", "validate", "--no-net", metainfo)
+        validate("appstreamcli", "validate", "--pedantic", "--no-net", metainfo)
 
         component = ElementTree.parse(metainfo).getroot()
         assert metainfos[0] == component.findtext("id") + ".metainfo.xml"
         assert component.findtext("launchable[@type='desktop-id']") == "quarn.desktop"
-        assert component.findtext("screenshots/screenshot/caption").strip()
+        assert component.findtext("project_license") == "MIT"
+        release = component.find("releases/release")
+        assert release.get("version") == q.project_version(args), release.attrib
 
         entry = configparser.ConfigParser(interpolation=None)
         entry.optionxform = str

@@ -3,13 +3,16 @@
 The installed program is replaced by a stand-in that reports where and how it was started, so
 that each start can be checked on disk without a window.
 """
+import inspect
 import os
 import shutil
+import socket
 import subprocess
 import tempfile
 
 import quarntest as q
 
+PAIRS = 20
 # Shell syntax in the names: the launcher must use them as names, never run them.
 ODD = "a b $(touch pwned) `touch pwned` ;touch pwned\n*"
 
@@ -37,20 +40,26 @@ def add_pack(prefix, name):
 
 
 class Start:
-    """One run of a launcher with the given environment."""
+    """One run of a launcher with the given environment; the stand-in reports into report."""
 
-    def __init__(self, root, launcher, env, arguments=()):
-        report = os.path.join(root, "report")
-        if os.path.exists(report):
-            os.remove(report)
-        env = dict(env, QUARN_REPORT=report, PATH=os.environ["PATH"])
-        done = subprocess.run([launcher, *arguments], env=env, cwd=root, capture_output=True,
-                              text=True)
-        self.status, self.stderr = done.returncode, done.stderr
+    def __init__(self, root, launcher, env, arguments=(), report="report", wait=True):
+        self.report_path = os.path.join(root, report)
+        if os.path.exists(self.report_path):
+            os.remove(self.report_path)
+        env = dict(env, QUARN_REPORT=self.report_path, PATH=os.environ["PATH"])
+        self.proc = subprocess.Popen([launcher, *arguments], env=env, cwd=root,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        if wait:
+            self.wait()
+
+    def wait(self):
+        self.stdout, self.stderr = self.proc.communicate()
+        self.status = self.proc.returncode
         self.report = None
-        if os.path.exists(report):
-            with open(report) as f:
+        if os.path.exists(self.report_path):
+            with open(self.report_path) as f:
                 self.report = f.read().split("\0")[:-1]
+        return self
 
 
 def links(data, *packs):
@@ -79,6 +88,79 @@ def check_player_dir(home, data, packs):
     assert entries(os.path.join(home, "level")) == packs, entries(os.path.join(home, "level"))
 
 
+def tree(top):
+    """Every path under top, as entries() describes it; links are not followed."""
+    found = {}
+    for directory, dirs, files in os.walk(top):
+        for name, kind in entries(directory).items():
+            found[os.path.relpath(os.path.join(directory, name), top)] = kind
+    return found
+
+
+def concurrent_starts(root, prefix, launcher, data, packs):
+    """Pairs of starts at once, each pair on a fresh player directory: both starts of a pair get
+    to the game, each directory is whole, and nothing appears inside the install."""
+    before = tree(prefix)
+    homes = [os.path.join(root, "pair%d" % pair) for pair in range(PAIRS)]
+    starts = [Start(root, launcher, {"HOME": home, "DISPLAY": ":0"},
+                    report="report%d.%d" % (pair, one), wait=False)
+              for pair, home in enumerate(homes) for one in range(2)]
+    for started in [started.wait() for started in starts]:
+        assert started.status == 7, (started.status, started.stderr)
+    for home in homes:
+        check_player_dir(home=os.path.join(home, ".local", "share", "quarn"), data=data,
+                         packs=packs)
+    assert tree(prefix) == before, set(tree(prefix).items()) ^ set(before.items())
+
+
+def options_and_display(root, launcher, version):
+    """The launcher's options work without a display or a home; the game starts only with no
+    argument and a display to open its window on: DISPLAY, or a Wayland socket."""
+    runtime = os.path.join(root, "runtime")
+    os.makedirs(runtime)
+    socket.socket(socket.AF_UNIX).bind(os.path.join(runtime, "wayland-0"))
+    socket.socket(socket.AF_UNIX).bind(os.path.join(runtime, "wayland-5"))
+    with open(os.path.join(runtime, "wayland-1"), "w"):
+        pass
+    home = os.path.join(root, "options")
+    usage = "usage: quarn [--help | --version]\n"
+    rows = [
+        # line, arguments, environment, status, standard output, standard error
+        (lineno(), ["--version"], {}, 0, "quarn %s\n" % version, ""),
+        (lineno(), ["--help"], {}, 0, usage, ""),
+        (lineno(), ["--x"], {"DISPLAY": ":0"}, 2, "", usage),
+        (lineno(), ["-h"], {}, 2, "", usage),
+        (lineno(), ["--help", "--version"], {}, 2, "", usage),
+        (lineno(), ["--version", "more"], {}, 2, "", usage),
+        (lineno(), ["level"], {}, 2, "", usage),
+        (lineno(), [""], {}, 2, "", usage),
+        (lineno(), [], {}, 1, "", "quarn: no display"),
+        (lineno(), [], {"DISPLAY": ""}, 1, "", "quarn: no display"),
+        (lineno(), [], {"XDG_RUNTIME_DIR": runtime}, 7, "", ""),
+        (lineno(), [], {"XDG_RUNTIME_DIR": runtime, "WAYLAND_DISPLAY": "wayland-5"}, 7, "", ""),
+        (lineno(), [], {"XDG_RUNTIME_DIR": runtime, "WAYLAND_DISPLAY": "wayland-1"}, 1, "",
+         "quarn: no display"),
+        (lineno(), [], {"XDG_RUNTIME_DIR": runtime, "WAYLAND_DISPLAY": "wayland-2"}, 1, "",
+         "quarn: no display"),
+        (lineno(), [], {"WAYLAND_DISPLAY": os.path.join(runtime, "wayland-5")}, 7, "", ""),
+        (lineno(), [], {"WAYLAND_DISPLAY": "wayland-0"}, 1, "", "quarn: no display"),
+    ]
+    for line, arguments, env, status, stdout, stderr in rows:
+        shutil.rmtree(home, ignore_errors=True)
+        started = Start(root, launcher, dict(env, HOME=home), arguments)
+        where = "row of line %d: %r" % (line, (started.status, started.stdout, started.stderr))
+        assert started.status == status, where
+        assert started.stdout.startswith(stdout) and (stdout or not started.stdout), where
+        assert started.stderr.startswith(stderr) and started.stderr.count("\n") == bool(stderr), \
+            where
+        assert (started.report is not None) == (status == 7), where
+        assert os.path.exists(home) == (status == 7), "%s: the player directory" % where
+
+
+def lineno():
+    return inspect.currentframe().f_back.f_lineno
+
+
 def test(args):
     root = tempfile.mkdtemp(prefix="quarn-launcher-")
     try:
@@ -91,14 +173,14 @@ def test(args):
         launcher = os.path.join(prefix, "bin", "quarn")
         home = os.path.join(root, "home" + ODD)
         player = os.path.join(home, ".local", "share", "quarn")
-        env = {"HOME": home}
+        env = {"HOME": home, "DISPLAY": ":0"}
 
         # The player dropped a pack of their own, and one named like an installed pack.
         for name in ("own", "mine"):
             os.makedirs(os.path.join(player, "level", name, "level1"))
-        started = Start(root, launcher, env, ["--x", "two words"])
+        started = Start(root, launcher, env)
         assert started.status == 7, (started.status, started.stderr)
-        assert started.report == [player, "--x", "two words"], started.report
+        assert started.report == [player], started.report
         packs = dict(links(data, "pack1", "pack2"), own="dir", mine="dir")
         check_player_dir(home=player, data=data, packs=packs)
         assert os.listdir(os.path.join(player, "level", "mine")) == ["level1"]
@@ -141,7 +223,11 @@ def test(args):
         for ignored in ("", "relative/dir"):
             assert Start(root, launcher, dict(env, XDG_DATA_HOME=ignored)).report == [player]
 
-        started = Start(root, launcher, {})
+        concurrent_starts(root, moved, launcher, data, links(data, "pack1", "pack3", "mine"))
+
+        options_and_display(root, launcher, q.project_version(args))
+
+        started = Start(root, launcher, {"DISPLAY": ":0"})
         assert started.status != 0 and started.report is None
         assert "HOME" in started.stderr, started.stderr
 

@@ -1,7 +1,8 @@
 """The Debian package: its control fields and contents, and a player's first game from it.
 
-The package is unpacked into a temporary root rather than installed, and its launcher is
-started as an unprivileged player whose home is a temporary directory.
+The package, built once for the package tests in the build's package/ directory, is unpacked
+into a temporary root rather than installed, and its launcher is started as an unprivileged
+player whose home is a temporary directory.
 """
 import glob
 import os
@@ -16,6 +17,8 @@ import quarntest as q
 
 BOARD = (192, 128)
 MARK = (0, 251, 35, 280)  # where the solved mark of the first row stands
+NAMES = (40, 251, 320, 320)  # the names of the first two levels
+SYSTEM_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 # The player's own pack, a copy of a fixture: the leading "0 " puts it before installed packs.
 DROPPED = "0 my pack"
 
@@ -24,10 +27,8 @@ def run(*command):
     return subprocess.run(command, check=True, capture_output=True, text=True).stdout
 
 
-def build_package(args, out):
-    run("cpack", "--config", os.path.join(args.build_dir, "CPackConfig.cmake"), "-G", "DEB",
-        "-B", out)
-    found = glob.glob(os.path.join(out, "quarn_*.deb"))
+def built_package(args):
+    found = glob.glob(os.path.join(args.build_dir, "package", "quarn_*.deb"))
     assert len(found) == 1, found
     return found[0]
 
@@ -49,7 +50,8 @@ def check_control(deb, program):
     depends = {re.match(r"[a-z0-9.+-]+", alternative.strip()).group(0)
                for dependency in fields["Depends"].split(",")
                for alternative in dependency.split("|")}
-    assert {"libsfml-graphics2.5", "libsfml-window2.5", "libsfml-system2.5"} <= depends, depends
+    assert {"libsfml-graphics2.5", "libsfml-window2.5", "libsfml-system2.5",
+            "fonts-dejavu-core"} <= depends, depends
     needed = re.findall(r"\(NEEDED\)\s+Shared library: \[(.*)\]", run("readelf", "-d", program))
     assert needed, "the program links shared libraries"
     for soname in needed:
@@ -67,17 +69,23 @@ def files_under(top):
 def check_contents(args, deb, root):
     for line in run("dpkg-deb", "-c", deb).splitlines():
         mode, owner = line.split()[:2]
-        assert owner == "root/root" and mode[8] != "w", line
+        assert owner == "root/root" and (mode[0] == "l" or mode[8] != "w"), line
     usr = os.path.join(root, "usr")
     program = os.path.join(usr, "lib", "quarn", "quarn")
-    assert "Library runpath: [$ORIGIN/lib]" in run("readelf", "-d", program)
-    assert os.path.isdir(os.path.join(usr, "lib", "quarn", "lib"))
-    assert os.access(os.path.join(usr, "bin", "quarn"), os.X_OK)
+    assert "path" not in run("readelf", "-d", program), "the program has a library search path"
+    assert os.listdir(os.path.dirname(program)) == ["quarn"]
+    assert os.access(os.path.join(usr, "games", "quarn"), os.X_OK)
+    assert not os.path.exists(os.path.join(usr, "bin"))
+    assert os.path.isfile(os.path.join(usr, "share", "man", "man6", "quarn.6.gz"))
     data = os.path.join(usr, "share", "quarn")
+    # The level table in level/ is the level designer's.
     staged = {path for path in files_under(args.run_dir)
-              if path.split(os.sep)[0] not in ("quarn", "lib", "sav")}
+              if path.split(os.sep)[0] not in ("quarn", "lib", "sav")
+              and path != os.path.join("level", "README.md")}
     assert files_under(data) == staged, files_under(data) ^ staged
-    assert os.path.isfile(os.path.join(data, "font", "LICENSE"))
+    font = os.path.join(data, "font", "Justus-Bold.ttf")
+    assert os.path.normpath(os.path.join(os.path.dirname(font), os.readlink(font))) \
+        == root + SYSTEM_FONT, os.readlink(font)
     return program
 
 
@@ -133,11 +141,13 @@ def test(args):
     root = tempfile.mkdtemp(prefix="quarn-package-")
     try:
         os.chmod(root, 0o755)
-        deb = build_package(args, os.path.join(root, "out"))
+        deb = built_package(args)
         unpacked = os.path.join(root, "unpacked")
         run("dpkg-deb", "-x", deb, unpacked)
         program = check_contents(args, deb, unpacked)
         check_control(deb, program)
+        # The system's fonts stand for the font package the game depends on.
+        os.symlink("/usr/share/fonts", os.path.join(unpacked, "usr", "share", "fonts"))
 
         user = pwd.getpwnam("nobody") if os.geteuid() == 0 else pwd.getpwuid(os.geteuid())
         home = os.path.join(root, "home")
@@ -152,7 +162,7 @@ def test(args):
         assert packs[0] == DROPPED, "an installed pack comes first: %s" % packs
         give(home, user)
 
-        launcher = os.path.join(unpacked, "usr", "bin", "quarn")
+        launcher = os.path.join(unpacked, "usr", "games", "quarn")
         player = Player(launcher, home, user)
         play_first_level(player)
         expected = ("level/%s/one\n" % DROPPED).encode()
@@ -167,7 +177,9 @@ def test(args):
         try:
             browser = player.wait_window("Quarn", (640, 480), timeout=10)
             q.settle(3)
-            assert q.Picture(browser).lit(*MARK) > 20, "the solved level has its mark"
+            shown = q.Picture(browser)
+            assert shown.lit(*MARK) > 20, "the solved level has its mark"
+            assert shown.lit(*NAMES) > 100, "no level names: the font link leads to no font"
             q.X11().close_window(browser)
             assert player.wait_exit() == 0, player.stderr
         finally:

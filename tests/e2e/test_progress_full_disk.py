@@ -61,7 +61,9 @@ def test(args):
             assert failed.stderr == "fichier de sauvegarde inexistant\n", failed.stderr
             assert failed.stdout == ""
             assert content(disk) == before
-            assert os.listdir(os.path.join(disk, "sav")) == ["terminatedLevel.sav"]
+            # Beside the record, only the lock that copies of the game take to record a win.
+            assert sorted(os.listdir(os.path.join(disk, "sav"))) == [
+                "terminatedLevel.sav", "terminatedLevel.sav.lock"]
             # Not a byte left: even the first write fails.
             fill(os.path.join(disk, "filler more"))
 

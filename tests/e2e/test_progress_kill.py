@@ -79,7 +79,7 @@ def test(args):
         assert mid_run > RUNS // 3, mid_run
         assert reported > 2 * RUNS, reported
         leftovers = [n for n in os.listdir(os.path.join(directory, "sav"))
-                     if n != "terminatedLevel.sav"]
+                     if n not in ("terminatedLevel.sav", "terminatedLevel.sav.lock")]
         print("%d levels recorded over %d kills, %d of which fell after a record; %d "
               "half-written files left beside the record" % (reported, RUNS, mid_run,
                                                             len(leftovers)))

@@ -1,4 +1,4 @@
-"""One session of the game under valgrind's memcheck, run by hand (scripts/valgrind-session.sh):
+"""One session of the game under valgrind's memcheck, run by hand (scripts/checks/valgrind-session.sh):
 the browser, a level solved with its effect, a level left with its effect, quit. Passes when
 memcheck finds no error and nothing definitely lost outside what tests/valgrind.supp names.
 Everything runs some fifty times slower under valgrind, so every wait is long."""

@@ -85,6 +85,12 @@ TEST(SolveCommand, EndsOtherwiseWithItsOwnStatus) {
                     "no solution of 0 steps or fewer\n",
          ""},
         {__LINE__,
+         {fixtures + "/solve/pushing", "--max-memory", "1K"},
+         3,
+         fixtures + "/solve/pushing: search stopped at the memory limit of 1 KB (--max-memory) "
+                    "after 1 position: no solution of 0 steps or fewer\n",
+         ""},
+        {__LINE__,
          {levels + "unreadable"},
          2,
          "",
@@ -127,7 +133,7 @@ TEST(SolveCommand, StopsAtTheMemoryLimitSayingHowFarItGot) {
     const std::string tower = std::string(QUARN_SOURCE_DIR) + "/data/level/5 Marathon/6 Tall tower";
     const run result = solve({tower, "--max-memory", "64K"});
     EXPECT_EQ(result.status, 3);
-    EXPECT_EQ(result.out.rfind(tower + ": search stopped at the memory limit of 64 KiB "
+    EXPECT_EQ(result.out.rfind(tower + ": search stopped at the memory limit of 64 KB "
                                        "(--max-memory) after ",
                                0),
               0u);
@@ -147,6 +153,9 @@ TEST(SolveCommand, RefusesBadArguments) {
              {good, "--max-memory", "0"},
              {good, "--max-memory", "12X"},
              {good, "--max-memory"},
+             {good, "--max-memory", "64MB"},
+             {good, "--max-memory", "-1G"},
+             {good, "--max-memory", "99999999999999G"},
              {good, good},
              {good, "--fast"},
          }) {

@@ -86,27 +86,30 @@ TEST(Generator, GameRulesOnTheTrayAreSolvedAsFound) {
 TEST(Generator, PushesThatNoStepUndoesCountOneWay) {
     const std::vector<std::string> apart = {"VA..", "VB.."};
     const std::vector<std::string> pushed = {".VA.", ".VB."};
+    const std::vector<std::string> apartGoal = {"va..", "vb.."};
+    const std::vector<std::string> pushedGoal = {".va.", ".vb."};
     struct row {
         int line;
         std::vector<std::string> goal;
+        std::vector<std::string> goalTargets;
         std::vector<std::string> from;
         bool classic;
         int steps;
         int drags;
     } rows[] = {
-        {__LINE__, pushed, apart, false, 1, 1},
+        {__LINE__, pushed, pushedGoal, apart, false, 1, 1},
         // Back: A steps left pushing V, then B steps left; or one drag of A round B, pushing
         // B and V from the right.
-        {__LINE__, apart, pushed, false, 2, 1},
-        {__LINE__, pushed, apart, true, 3, 3},
-        {__LINE__, apart, pushed, true, 3, 3},
+        {__LINE__, apart, apartGoal, pushed, false, 2, 1},
+        {__LINE__, pushed, pushedGoal, apart, true, 3, 3},
+        {__LINE__, apart, apartGoal, pushed, true, 3, 3},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.line);
-        const cellBoard templ = boardPicture(r.goal, r.goal);
+        const cellBoard templ = boardPicture(r.goal, r.goalTargets);
         generateOptions options;
         options.classic = r.classic;
-        options.probes = {boardPicture(r.from, r.goal)};
+        options.probes = {boardPicture(r.from, r.goalTargets)};
         const generateResult result = generate(templ, options);
         ASSERT_EQ(result.end, generateEnd::done);
         EXPECT_EQ(result.probes[0].steps, r.steps);
@@ -119,7 +122,6 @@ TEST(Generator, PushesThatNoStepUndoesCountOneWay) {
 }
 
 TEST(Generator, PartsAndPlacementsOfSmallSets) {
-    const pieceRule horizontal{1, 0};
     struct row {
         int line;
         cellBoard templ;
@@ -127,12 +129,13 @@ TEST(Generator, PartsAndPlacementsOfSmallSets) {
         std::size_t parts;
         int steps;
     } rows[] = {
-        // Two squares alike on 2 x 2: 6 placements, one part; the goal wants the top row.
-        {__LINE__, boardPicture({"ab", ".."}, {"..", ".."}), 6, 1, 0},
+        // Two squares alike on 2 x 2, no targets: 6 placements, one part, all solved.
+        {__LINE__, boardPicture({"AB", ".."}), 6, 1, 0},
         // A car on its row only: the row of its target, 3 places, 2 steps at most.
-        {__LINE__, boardPicture({"RR..", "...."}, {"..RR", "...."}, {{'R', horizontal}}), 3, 1, 2},
-        // Two blocks that never pass each other in a corridor: each order is a part.
-        {__LINE__, boardPicture({"AB."}, {"AB."}), 6, 2, 1},
+        {__LINE__, boardPicture({"RR..", "...."}, {"..rr", "...."}, "horizontal: R"), 3, 1, 2},
+        // Two blocks that never pass each other in a corridor: each order is a part; B pushes
+        // A home from the far end in one step.
+        {__LINE__, boardPicture({"AB."}, {"ab."}), 6, 2, 1},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.line);

@@ -1,11 +1,24 @@
 // The level check: one fixture level per problem, and a level folder with pack problems.
 #include "levelCheck.hpp"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <sys/stat.h>
 
 namespace {
 
 const std::string fixtures = QUARN_TOOL_FIXTURES;
+
+std::string readAll(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void writeAll(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 std::vector<std::string> lines(const std::vector<finding>& found, const std::string& dir) {
     std::vector<std::string> out;
@@ -96,8 +109,8 @@ TEST(CheckLevel, OneFixturePerProblem) {
          {"DIR/level.xml: element 2 (background): error: picture \"background.png\" is missing"}},
         {__LINE__,
          "unreadablePicture",
-         {"DIR/level.xml: element 3 (foreground): error: picture \"foreground.png\" cannot be "
-          "read as a picture"}},
+         {"DIR/level.xml: element 3 (foreground): error: picture \"foreground.png\" is neither "
+          "PNG nor JPEG, the only formats the game reads"}},
         {__LINE__,
          "pictureSize",
          {"DIR/level.xml: element 2 (background): error: picture \"background.png\" is 100x100 "
@@ -129,6 +142,10 @@ TEST(CheckLevel, OneFixturePerProblem) {
           "DIR/level.xml: element 21 (block 2): warning: type=\"Movable\" is no word the game "
           "knows: the block keeps the type read before",
           "DIR/level.xml: element 21 (block 2): warning: the game reads no colour here: ignored"}},
+        // Former bugs.
+        // A movable block without squares: the test of whether it can leave the board ran off
+        // the end of its table.
+        {__LINE__, "emptyBlock", {}},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.line);
@@ -159,6 +176,73 @@ TEST(CheckLevelFolder, PacksAsTheCatalogueAndTheBrowserSeeThem) {
     // A pack on its own.
     EXPECT_EQ(lines(checkDirectory(dir + "/small"), dir),
               std::vector<std::string>(expected.begin() + 3, expected.end()));
+}
+
+// Names git cannot hold well, made at test time: a line break in a name would split the
+// level's line in the progress file, so the catalogue skips it and the check says so.
+TEST(CheckLevelFolder, NamesWithLineBreaksAreSkipped) {
+    char pattern[] = "/tmp/quarnCheckXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    const std::string good = fixtures + "/levels/good";
+    std::filesystem::create_directories(dir + "/level/pack");
+    std::filesystem::copy(good, dir + "/level/pack/one");
+    std::filesystem::copy(good, dir + "/level/pack/one\ntwo");
+    std::filesystem::create_directory(dir + "/level/three\r");
+    std::filesystem::copy(good, dir + "/level/three\r/one");
+    std::filesystem::copy(fixtures + "/folder/level/crowded/cover.png",
+                          dir + "/level/pack/cover.png");
+    EXPECT_EQ(lines(checkDirectory(dir + "/level"), dir),
+              (std::vector<std::string>{
+                  "DIR/level/three\\r: error: the name holds a line break: the catalogue skips "
+                  "this pack, whose wins the progress file could not record",
+                  "DIR/level/pack/one\\ntwo: error: the name holds a line break: the "
+                  "catalogue skips this level, whose wins the progress file could not record"}));
+    std::filesystem::remove_all(dir);
+}
+
+// What a downloaded pack may hold in place of its files: the check reads none of them through,
+// waits for none and never stops short with an exception.
+TEST(CheckPack, FilesThatAreNoFilesAreFindings) {
+    char pattern[] = "/tmp/quarnCheckXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    namespace fs = std::filesystem;
+    const std::string good = fixtures + "/levels/good";
+    fs::copy(fixtures + "/folder/level/crowded/cover.png", dir + "/cover.png");
+    for (const char* level : {"fifo", "loop", "zero", "long", "pictures"})
+        fs::copy(good, dir + "/" + level);
+    fs::create_symlink("entry", dir + "/entry");
+    fs::remove(dir + "/fifo/level.xml");
+    ASSERT_EQ(mkfifo((dir + "/fifo/level.xml").c_str(), 0600), 0);
+    fs::remove(dir + "/loop/level.xml");
+    fs::create_symlink("level.xml", dir + "/loop/level.xml");
+    fs::remove(dir + "/zero/level.xml");
+    fs::create_symlink("/dev/zero", dir + "/zero/level.xml");
+    const std::string longName(5000, 'x');
+    std::string text = readAll(good + "/level.xml");
+    text.replace(text.find("background.png"), 14, longName);
+    writeAll(dir + "/long/level.xml", text);
+    fs::remove(dir + "/pictures/background.png");
+    fs::create_symlink("background.png", dir + "/pictures/background.png");
+    fs::remove(dir + "/pictures/snapshot.png");
+    ASSERT_EQ(mkfifo((dir + "/pictures/snapshot.png").c_str(), 0600), 0);
+    EXPECT_EQ(
+        lines(checkDirectory(dir), dir),
+        (std::vector<std::string>{
+            "DIR/entry: error: not a directory, yet the catalogue lists it as a level",
+            "DIR/fifo/level.xml: error: the game rejects the file: error with the "
+            "filename:DIR/fifo/level.xml",
+            "DIR/long/level.xml: element 2 (background): error: picture \"" + longName +
+                "\" cannot be opened",
+            "DIR/loop/level.xml: error: the game rejects the file: error with the "
+            "filename:DIR/loop/level.xml",
+            "DIR/pictures/level.xml: element 2 (background): error: picture \"background.png\" "
+            "cannot be opened",
+            "DIR/pictures/snapshot.png: warning: the browser's picture is not a regular file",
+            "DIR/zero/level.xml: error: the game rejects the file: error with the "
+            "filename:DIR/zero/level.xml"}));
+    fs::remove_all(dir);
 }
 
 } // namespace

@@ -1,10 +1,12 @@
-// The shipped levels: each passes the check, is solved as the level table says, and its pictures
-// are what the tools draw today, so a level changed without redrawing them or updating the
-// table, or a picture edited by hand, fails here.
+// The shipped levels: each is what its source makes, passes the check, is solved as the level
+// table says, and its pictures are what the tools draw today, so a level changed without making
+// it again, or a file edited by hand, fails here.
 #include "cellBoard.hpp"
+#include "iconArt.hpp"
 #include "interfaceArt.hpp"
 #include "levelCheck.hpp"
 #include "levelFiles.hpp"
+#include "levelSource.hpp"
 #include "niveau.hpp"
 #include "search.hpp"
 
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -28,6 +31,10 @@
 namespace {
 
 const std::string levelRoot = std::string(QUARN_SOURCE_DIR) + "/data/level";
+const std::string sourceRoot = std::string(QUARN_SOURCE_DIR) + "/data/source";
+// The board window must fit the smallest screen the game is meant for.
+const int screenWidth = 1280;
+const int screenHeight = 1024;
 
 // Entries of a directory that the catalogue would take (no dot in the name), sorted.
 std::vector<std::string> entriesOf(const std::string& dir) {
@@ -50,13 +57,7 @@ public:
         char pattern[] = "/tmp/quarn-render-XXXXXX";
         path = mkdtemp(pattern);
     }
-    ~scratchDir() {
-        for (const char* name : {"background.png", "foreground.png", "snapshot.png", "cover.png",
-                                 "accueil.png", "imgLeftCorner.png", "imgTerminated.png"}) {
-            unlink((path + "/" + name).c_str());
-        }
-        rmdir(path.c_str());
-    }
+    ~scratchDir() { std::filesystem::remove_all(path); }
     std::string path;
 };
 
@@ -122,6 +123,62 @@ std::map<std::string, tableRow> levelTable() {
                                             std::stoul(cells[5])};
     }
     return table;
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The level sources by "pack/level".
+std::vector<std::string> levelSources() {
+    std::vector<std::string> names;
+    for (const std::string& pack : entriesOf(sourceRoot)) {
+        if (DIR* d = opendir((sourceRoot + "/" + pack).c_str())) {
+            while (dirent* e = readdir(d)) {
+                const std::string name = e->d_name;
+                const std::size_t stem = name.size() - std::strlen(".level");
+                if (name.size() > std::strlen(".level") && name.substr(stem) == ".level") {
+                    names.push_back(pack + "/" + name.substr(0, stem));
+                }
+            }
+            closedir(d);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(renderFiles, shippedLevelsAreWhatTheirSourcesMake) {
+    std::vector<std::string> shipped;
+    for (const std::string& pack : entriesOf(levelRoot)) {
+        for (const std::string& name : entriesOf(levelRoot + "/" + pack)) {
+            shipped.push_back(pack + "/" + name);
+        }
+    }
+    const std::vector<std::string> sources = levelSources();
+    EXPECT_EQ(shipped, sources) << "a shipped level without source, or a source not made";
+    for (const std::string& name : sources) {
+        SCOPED_TRACE(name);
+        const levelSource level = readLevelSource(sourceRoot + "/" + name + ".level");
+        EXPECT_EQ(levelXml(level), fileText(levelRoot + "/" + name + "/level.xml"));
+        // What the shipped set needs beyond the format: walls all round, a board that fits.
+        EXPECT_LE(level.board.width * level.cell, screenWidth);
+        EXPECT_LE(level.board.height * level.cell, screenHeight);
+        ASSERT_EQ(level.letters.substr(0, 1), "#");
+        const std::vector<cell>& walls = level.board.pieces.front().squares;
+        for (int x = 0; x < level.board.width; ++x) {
+            for (int y = 0; y < level.board.height; ++y) {
+                const bool edge =
+                    x == 0 || y == 0 || x == level.board.width - 1 || y == level.board.height - 1;
+                if (edge && std::find(walls.begin(), walls.end(), cell{x, y}) == walls.end()) {
+                    ADD_FAILURE() << "cell " << cellText({x, y}) << " of the edge is not a wall";
+                }
+            }
+        }
+    }
 }
 
 TEST(renderFiles, shippedLevelsPassTheCheck) {
@@ -233,6 +290,28 @@ TEST(renderFiles, interfacePicturesMatchWhatQuarnArtDraws) {
         SCOPED_TRACE(picture);
         EXPECT_EQ(pixelDifference(img + picture, fresh.path + "/" + picture), "");
     }
+}
+
+TEST(renderFiles, iconsAreWhatQuarnArtDraws) {
+    const std::string icons = std::string(QUARN_SOURCE_DIR) + "/packaging/icons/hicolor/";
+    scratchDir fresh;
+    ASSERT_NO_THROW(writeIcons(fresh.path));
+    for (int size : iconSizes) {
+        const std::string png =
+            std::to_string(size) + "x" + std::to_string(size) + "/apps/quarn.png";
+        EXPECT_EQ(pixelDifference(icons + png, fresh.path + "/" + png), "");
+    }
+    // Cairo names the SVG's group after how many surfaces the process made before it.
+    auto svg = [](const std::string& path) {
+        std::string text = fileText(path);
+        const std::size_t id = text.find("id=\"surface");
+        if (id != std::string::npos)
+            text.erase(id, text.find('"', id + 4) - id);
+        return text;
+    };
+    const std::string scalable = "scalable/apps/quarn.svg";
+    EXPECT_EQ(svg(icons + scalable), svg(fresh.path + "/" + scalable));
+    EXPECT_NE(svg(icons + scalable).find("<path"), std::string::npos);
 }
 
 TEST(renderFiles, firstLevelIsTheFirstInByteOrder) {

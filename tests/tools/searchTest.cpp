@@ -3,12 +3,13 @@
 
 #include "boardPicture.hpp"
 
+#include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <string>
+#include <sys/resource.h>
 
 namespace {
-
-const pieceRule horizontal{1, 0};
-const pieceRule vertical{2, 0};
 
 // A parking lot: the car R leaves when it reaches the right edge, behind the truck T, which
 // can only drive down once the car C has made room.
@@ -21,11 +22,11 @@ cellBoard parking() {
                          ".CC..."},
                         {"......", //
                          "......", //
-                         "....RR", //
+                         "....rr", //
                          "......", //
                          "......", //
                          "......"},
-                        {{'R', horizontal}, {'C', horizontal}, {'T', vertical}});
+                        "horizontal: R C\nvertical: T");
 }
 
 // Plays a solution with blocks that only move into empty cells; true when every step was legal
@@ -102,8 +103,8 @@ TEST(Search, GameRulesAgainstClassic) {
                                            "B.", //
                                            ".."},
                                           {"..", //
-                                           "B.", //
-                                           "A."});
+                                           "b.", //
+                                           "a."});
     struct row {
         int line;
         cellBoard board;
@@ -112,19 +113,18 @@ TEST(Search, GameRulesAgainstClassic) {
         int length;
     } rows[] = {
         // A pushes B along: two steps in one drag, where without pushing each goes alone.
-        {__LINE__, boardPicture({"AB.."}, {"..AB"}), false, stepMetric::steps, 2},
-        {__LINE__, boardPicture({"AB.."}, {"..AB"}), false, stepMetric::drags, 1},
-        {__LINE__, boardPicture({"AB.."}, {"..AB"}), true, stepMetric::steps, 4},
-        {__LINE__, boardPicture({"AB.."}, {"..AB"}), true, stepMetric::drags, 2},
+        {__LINE__, boardPicture({"AB.."}, {"..ab"}), false, stepMetric::steps, 2},
+        {__LINE__, boardPicture({"AB.."}, {"..ab"}), false, stepMetric::drags, 1},
+        {__LINE__, boardPicture({"AB.."}, {"..ab"}), true, stepMetric::steps, 4},
+        {__LINE__, boardPicture({"AB.."}, {"..ab"}), true, stepMetric::drags, 2},
         // Pushing a chain of three down a column, the last one vertical-only.
-        {__LINE__, boardPicture({"A", "B", "V", "."}, {".", "A", "B", "V"}, {{'V', vertical}}),
-         false, stepMetric::steps, 1},
+        {__LINE__, boardPicture({"A", "B", "V", "."}, {".", "a", "b", "v"}, "vertical: V"), false,
+         stepMetric::steps, 1},
         // B stands in the way: A goes round it, four steps held once.
         {__LINE__, roundB, false, stepMetric::steps, 4},
         {__LINE__, roundB, false, stepMetric::drags, 1},
         // Same solidity passes through: the two swap in a corridor where nothing can pass.
-        {__LINE__, boardPicture({"AB"}, {"BA"}, {{'A', {0, 1}}, {'B', {0, 1}}}), false,
-         stepMetric::steps, 2},
+        {__LINE__, boardPicture({"AB"}, {"ba"}, "solidity: A=1 B=1"), false, stepMetric::steps, 2},
         // The parking lot: a horizontal car cannot push the vertical-only truck aside.
         {__LINE__, parking(), false, stepMetric::steps, 8},
     };
@@ -147,15 +147,15 @@ TEST(Search, LevelsWithoutSolution) {
         std::size_t positions;
     } rows[] = {
         // Nothing passes a block of solidity 0: the order in a corridor never changes.
-        {__LINE__, boardPicture({"AB."}, {"BA."}), 3},
+        {__LINE__, boardPicture({"AB."}, {"ba."}), 3},
         // The chain ends on a wall, and A has nowhere else to go.
-        {__LINE__, boardPicture({"AB#."}, {".A#."}), 1},
+        {__LINE__, boardPicture({"AB#."}, {".a#."}), 1},
         // A vertical-only block cannot be pushed sideways, nor move on a single row.
-        {__LINE__, boardPicture({"AV."}, {".A."}, {{'V', vertical}}), 1},
+        {__LINE__, boardPicture({"AV."}, {".a."}, "vertical: V"), 1},
         // A horizontal-only block whose target is on another row.
-        {__LINE__, boardPicture({"H.", ".."}, {"..", ".H"}, {{'H', horizontal}}), 2},
+        {__LINE__, boardPicture({"H.", ".."}, {"..", ".h"}, "horizontal: H"), 2},
         // A fixed block off its target: nothing is searched.
-        {__LINE__, boardPicture({"A.#"}, {"#.."}), 1},
+        {__LINE__, boardPicture({"A.F"}, {"f.."}, "fixed: F"), 1},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.line);
@@ -174,10 +174,10 @@ TEST(Search, IdenticalPiecesAreStoredOnce) {
         std::size_t positions;
     } rows[] = {
         // Two squares on four cells: 6 ways when they are alike, 12 when their targets differ.
-        {__LINE__, boardPicture({"ab", ".."}, {"..", ".."}), 6},
-        {__LINE__, boardPicture({"ab", ".."}, {"a.", ".b"}), 12},
+        {__LINE__, boardPicture({"AB", ".."}), 6},
+        {__LINE__, boardPicture({"AB", ".."}, {"a.", ".b"}), 12},
         // Alike but for their solidity.
-        {__LINE__, boardPicture({"ab", ".."}, {"..", ".."}, {{'a', {0, 2}}}), 12},
+        {__LINE__, boardPicture({"AB", ".."}, {}, "solidity: A=2"), 12},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.line);
@@ -197,8 +197,56 @@ TEST(Search, StopsAtTheStateLimit) {
     EXPECT_TRUE(result.solution.empty());
 }
 
+// An open board with many blocks: every step of every block is a new position, and each
+// position is large.
+cellBoard crowdedOpenBoard() {
+    cellBoard board;
+    board.width = 60;
+    board.height = 40;
+    for (int y = 0; y < 40; y += 2)
+        for (int x = 0; x < 60; x += 2) {
+            piece p;
+            p.squares.push_back({x, y});
+            p.targets.emplace_back();
+            board.pieces.push_back(p);
+        }
+    board.pieces[0].targets[0].push_back({59, 39});
+    return board;
+}
+
+TEST(Search, StopsBeforeItsTablesPassTheMemoryLimit) {
+    searchOptions options;
+    options.maxMemory = 16 << 20;
+    const searchResult result = search(crowdedOpenBoard(), options);
+    EXPECT_EQ(result.end, searchEnd::memoryLimit);
+    EXPECT_GT(result.positions, 1000u);
+    options.maxMemory *= 4;
+    EXPECT_GT(search(crowdedOpenBoard(), options).positions, 2 * result.positions);
+}
+
+// With no limit of its own, the search runs until an allocation fails: that is its memory limit
+// too, never an abort. Run in a child whose address space ends 64 MB past what it maps already.
+int exitOfASearchOutOfAddressSpace() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line) && line.rfind("VmSize:", 0) != 0) {
+    }
+    const rlim_t most = std::stoull(line.substr(7)) * 1024 + (64 << 20);
+    const rlimit limit{most, most};
+    setrlimit(RLIMIT_AS, &limit);
+    const searchResult result = search(crowdedOpenBoard(), searchOptions());
+    return result.end == searchEnd::memoryLimit && result.positions > 1000 ? 0 : 1;
+}
+
+TEST(Search, AFailedAllocationStopsAtTheMemoryLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer maps more than any address-space limit allows";
+#endif
+    EXPECT_EXIT(std::exit(exitOfASearchOutOfAddressSpace()), testing::ExitedWithCode(0), "");
+}
+
 TEST(Search, AlreadySolvedNeedsNoMove) {
-    const searchResult result = search(boardPicture({"A."}, {"A."}), searchOptions());
+    const searchResult result = search(boardPicture({"A."}, {"a."}), searchOptions());
     EXPECT_EQ(result.end, searchEnd::solved);
     EXPECT_EQ(result.length, 0);
     EXPECT_TRUE(result.solution.empty());
@@ -208,7 +256,7 @@ TEST(Search, ReportsProgressByDepth) {
     std::vector<int> depths;
     searchOptions options;
     options.onDepth = [&](int depth, std::size_t) { depths.push_back(depth); };
-    EXPECT_EQ(search(boardPicture({"A..."}, {"...A"}), options).length, 3);
+    EXPECT_EQ(search(boardPicture({"A..."}, {"...a"}), options).length, 3);
     EXPECT_EQ(depths, (std::vector<int>{1, 2}));
 }
 
@@ -218,23 +266,23 @@ TEST(SearchProblem, RefusesWhatTheSearchCannotModel) {
         cellBoard board;
         std::string problem;
     } rows[] = {
-        {__LINE__, boardPicture({"#."}, {".."}), "no block can be moved"},
-        {__LINE__, boardPicture({"A."}, {".."}), ""},
+        {__LINE__, boardPicture({"#."}), "no block can be moved"},
+        {__LINE__, boardPicture({"A."}), ""},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.line);
         EXPECT_EQ(searchProblem(r.board), r.problem);
     }
-    cellBoard off = boardPicture({"A."}, {".."});
+    cellBoard off = boardPicture({"A."});
     off.pieces[0].squares[0] = {2, 0};
     EXPECT_EQ(searchProblem(off), "block 1 has a square off the board at (2, 0)");
-    cellBoard twice = boardPicture({"AA"}, {".."});
+    cellBoard twice = boardPicture({"AA"});
     twice.pieces[0].squares[1] = {0, 0};
     EXPECT_EQ(searchProblem(twice), "block 1 has two squares on (0, 0)");
-    cellBoard overlap = boardPicture({"AB"}, {".."});
+    cellBoard overlap = boardPicture({"AB"});
     overlap.pieces[1].squares[0] = {0, 0};
     EXPECT_EQ(searchProblem(overlap), "block 1 and block 2 overlap at (0, 0)");
-    cellBoard passing = boardPicture({"AB"}, {".."}, {{'A', {0, 4}}, {'B', {0, 4}}});
+    cellBoard passing = boardPicture({"AB"}, {}, "solidity: A=4 B=4");
     passing.pieces[1].squares[0] = {0, 0};
     EXPECT_EQ(searchProblem(passing), "");
 }

@@ -1,4 +1,5 @@
-// Blocks: collision groups, empty blocks, and operations that reach every square.
+// Blocks: collision groups, empty blocks, operations that reach every square, and the shelves
+// the board's atlas lays the squares' pictures out on.
 #include "block.hpp"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,21 @@ block oneSquare(int x, int y, int solidity) {
     carre c(x, y, 32, 32);
     b.addCarre(c);
     return b;
+}
+
+// A layout as text: "page:left,top" for each picture ("page!" for one on a page of its own),
+// then "|" and the size of each page.
+std::string layoutText(const shelfLayout& layout) {
+    std::string text;
+    for (const shelfPlace& p : layout.places) {
+        text += std::to_string(p.page);
+        text += p.framed ? ":" + std::to_string(p.left) + "," + std::to_string(p.top) : "!";
+        text += " ";
+    }
+    text += "|";
+    for (const sf::Vector2u& page : layout.pages)
+        text += " " + std::to_string(page.x) + "x" + std::to_string(page.y);
+    return text;
 }
 
 } // namespace
@@ -107,4 +123,37 @@ TEST(Block, ChargerImgCutsEverySquareWhereItStands) {
     b.chargerImg(source);
     EXPECT_EQ(b.carres.front().img.getPixel(0, 0), sf::Color(10, 20, 30));
     EXPECT_EQ(b.carres.back().img.getPixel(0, 0), sf::Color(200, 0, 0));
+}
+
+TEST(BlockAtlas, ShelvesOfFramedPicturesInPagesOfTheLargestSide) {
+    struct row {
+        int line;
+        std::vector<sf::Vector2u> pictures;
+        unsigned most;
+        std::string expected;
+    } rows[] = {
+        {__LINE__, {}, 64, "|"},
+        // A frame of one texel round each picture.
+        {__LINE__, {{10, 10}}, 64, "0:1,1 | 12x12"},
+        // Pages as wide as the side of a square holding every framed picture.
+        {__LINE__,
+         {{10, 10}, {10, 10}, {10, 10}, {10, 10}},
+         64,
+         "0:1,1 0:13,1 0:1,13 0:13,13 | 24x24"},
+        // A shelf is as high as its highest picture.
+        {__LINE__, {{10, 20}, {10, 5}, {30, 5}}, 100, "0:1,1 0:13,1 0:1,23 | 32x29"},
+        // A full page starts the next one, no wider than the largest side.
+        {__LINE__,
+         {{10, 10}, {10, 10}, {10, 10}, {10, 10}, {10, 10}},
+         24,
+         "0:1,1 0:13,1 0:1,13 0:13,13 1:1,1 | 24x24 24x12"},
+        // Too large to share a page with its frame: a page of its own, and the pictures after
+        // it begin another.
+        {__LINE__, {{10, 10}, {15, 4}, {10, 10}}, 16, "0:1,1 1! 2:1,1 | 16x12 15x4 16x12"},
+        {__LINE__, {{16, 16}}, 16, "0! | 16x16"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        EXPECT_EQ(layoutText(layOutShelves(r.pictures, r.most)), r.expected);
+    }
 }

@@ -589,3 +589,33 @@ TEST_F(ExplorerTest, SnapshotFadeInSteps) {
 }
 
 } // namespace
+
+// A visit left alone comes to a picture that no longer changes, so its frames are shown again
+// rather than drawn: the spring's last tremors stop moving anything drawn within seconds.
+TEST_F(ExplorerTest, VisitLeftAloneComesToAStillPicture) {
+    struct row {
+        int line;
+        std::vector<int> sizes;
+        std::set<std::pair<int, int>> solved;
+        int n;
+        frameInput pointer;
+    } rows[] = {
+        {__LINE__, {3, 2, 4}, {{0, 1}}, 0, idle()}, // marks, at the first pack
+        {__LINE__, {3, 2, 4}, {}, 0, idle()},       // pack 0, where the strip trembles longest
+        {__LINE__, {3, 2, 4, 1, 5}, {{2, 0}}, 2, idle()},
+        {__LINE__, {3, 2, 4}, {{1, 1}}, 1, pointerAt(100, 295)}, // a row hovered, its picture in
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        explorerLogic logic(packsOf(r.sizes, r.solved), r.n);
+        int lastChange = 0;
+        explorerPicture last = logic.picture();
+        for (int frame = 1; frame <= 900; ++frame) {
+            ASSERT_EQ(logic.step(r.pointer), explorerLogic::outcome::carryOn);
+            if (!(logic.picture() == last))
+                lastChange = frame;
+            last = logic.picture();
+        }
+        EXPECT_LT(lastChange, 450); // 15 s
+    }
+}

@@ -6,7 +6,9 @@
 
 #include <SFML/Graphics.hpp>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -79,6 +81,11 @@ TEST_F(Catalogue, TakesDirectoriesWithoutDotsInByteOrder) {
         {__LINE__, {"level/.hidden/", "level/p/.git/", "level/p/a./"}, "p[]"},
         // Plain files without a dot are no directories.
         {__LINE__, {"level/README", "level/p/NOTES", "level/p/a/"}, "p[a]"},
+        // A line break in a name would split the level's line in the progress file, or mark
+        // another level solved.
+        {__LINE__,
+         {"level/p/a/", "level/p/b\nlevel/p/a/", "level/p/c\r/", "level/q\n/x/", "level/\rq/y/"},
+         "p[a]"},
         {__LINE__, {"level/"}, ""},
         {__LINE__, {}, ""},
         {__LINE__, {"level"}, ""},
@@ -149,7 +156,7 @@ TEST_F(Catalogue, MissingOrBrokenCoverIsWhite) {
         makeTree(r.tree);
         levelFolder folder;
         ASSERT_EQ(folder.packs.size(), 1u);
-        const sf::Image& cover = folder.packs.front().cover;
+        const sf::Image& cover = *folder.packs.front().cover();
         ASSERT_EQ(cover.getSize(), sf::Vector2u(200, 200));
         const sf::Uint8* bytes = cover.getPixelsPtr();
         int white = 0;
@@ -162,19 +169,50 @@ TEST_F(Catalogue, MissingOrBrokenCoverIsWhite) {
 }
 
 TEST_F(Catalogue, CoverIsLoadedFromThePack) {
-    makeTree({"level/b/", "level/a/"});
+    makeTree({"level/b/", "level/a/", "level/c/"});
     sf::Image picture;
     picture.create(3, 2, sf::Color(10, 20, 30));
     picture.setPixel(2, 1, sf::Color(200, 100, 50, 128));
     ASSERT_TRUE(picture.saveToFile("level/b/cover.png"));
 
     levelFolder folder;
-    ASSERT_EQ(render(folder), "a[] b[]");
-    const sf::Image& cover = folder.packs.back().cover;
-    ASSERT_EQ(cover.getSize(), sf::Vector2u(3, 2));
-    EXPECT_EQ(cover.getPixel(0, 0), sf::Color(10, 20, 30));
-    EXPECT_EQ(cover.getPixel(2, 1), sf::Color(200, 100, 50, 128));
-    EXPECT_EQ(folder.packs.front().cover.getSize(), sf::Vector2u(200, 200));
+    ASSERT_EQ(render(folder), "a[] b[] c[]");
+    const pack& a = folder.packs.front();
+    const pack& b = *std::next(folder.packs.begin());
+    const pack& c = folder.packs.back();
+    ASSERT_EQ(b.cover()->getSize(), sf::Vector2u(3, 2));
+    EXPECT_EQ(b.cover()->getPixel(0, 0), sf::Color(10, 20, 30));
+    EXPECT_EQ(b.cover()->getPixel(2, 1), sf::Color(200, 100, 50, 128));
+    EXPECT_EQ(a.cover()->getSize(), sf::Vector2u(200, 200));
+    // The packs without a cover share one white square.
+    EXPECT_EQ(a.cover(), c.cover());
+}
+
+// A PNG cover is decoded when it is first asked for; until then its header bounds its size.
+TEST_F(Catalogue, PngCoverIsDecodedWhenFirstAskedFor) {
+    makeTree({"level/a/", "level/b/"});
+    sf::Image picture;
+    picture.create(300, 120, sf::Color(1, 2, 3));
+    ASSERT_TRUE(picture.saveToFile("level/a/cover.png"));
+    // The header of a 5000 x 5000 picture, and nothing after it.
+    picture.create(5000, 5000, sf::Color(4, 5, 6));
+    ASSERT_TRUE(picture.saveToFile("level/b/big.png"));
+    std::string header(24, '\0');
+    std::ifstream("level/b/big.png", std::ios::binary).read(&header[0], 24);
+    std::ofstream("level/b/cover.png", std::ios::binary) << header;
+
+    levelFolder folder;
+    const pack& a = folder.packs.front();
+    const pack& b = folder.packs.back();
+    EXPECT_EQ(a.coverBound(), sf::Vector2u(300, 200)); // at least the blank's size
+    EXPECT_EQ(b.coverBound(), sf::Vector2u(5000, 5000));
+    // Replaced before the browser asks: the new picture shows.
+    picture.create(20, 10, sf::Color(7, 8, 9));
+    ASSERT_TRUE(picture.saveToFile("level/a/cover.png"));
+    EXPECT_EQ(a.cover()->getSize(), sf::Vector2u(20, 10));
+    EXPECT_EQ(a.cover()->getPixel(0, 0), sf::Color(7, 8, 9));
+    EXPECT_EQ(b.cover()->getSize(), sf::Vector2u(200, 200));
+    EXPECT_EQ(b.cover()->getPixel(0, 0), sf::Color::White);
 }
 
 // A directory that cannot be listed is left out. Root lists everything, so the catalogue is

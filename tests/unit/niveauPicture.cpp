@@ -1,62 +1,29 @@
 // Text pictures of boards and scripted input for the board's tests.
 #include "niveauPicture.hpp"
 
-#include <cctype>
-#include <map>
-#include <sstream>
-#include <stdexcept>
+#include "levelSource.hpp"
 
-board::board(const std::vector<std::string>& rows, const std::string& legend, int cell) {
+board::board(const std::vector<std::string>& rows, const std::string& header) {
+    const levelSource source = parseLevelSource(header + "\nboard:" + joined(rows) + "\n", "board");
+    const int cell = source.cell;
     level.sizex = cell;
     level.sizey = cell;
-    level.casey = static_cast<int>(rows.size());
-    level.casex = rows.empty() ? 0 : static_cast<int>(rows.front().size());
-    std::map<char, block> found;
-    std::map<char, std::vector<position>> targets;
-    for (int row = 0; row < level.casey; row++) {
-        for (int column = 0; column < level.casex; column++) {
-            char c = rows[row].at(column);
-            if (c == '.')
-                continue;
-            if (std::islower(static_cast<unsigned char>(c))) {
-                targets[static_cast<char>(std::toupper(c))].push_back(position(column, row));
-                continue;
-            }
-            if (c != '#' && !std::isupper(static_cast<unsigned char>(c)))
-                throw std::invalid_argument(std::string("unknown cell ") + c);
-            carre square(column * cell, row * cell, cell, cell);
-            found[c].addCarre(square);
+    level.casex = source.board.width;
+    level.casey = source.board.height;
+    for (std::size_t i = 0; i < source.board.pieces.size(); i++) {
+        const piece& p = source.board.pieces[i];
+        block b;
+        b.setMovable(p.movable);
+        b.setDirection(p.direction);
+        b.setSolidity(p.solidity);
+        for (std::size_t s = 0; s < p.squares.size(); s++) {
+            carre square(p.squares[s].x * cell, p.squares[s].y * cell, cell, cell);
+            for (const ::cell& t : p.targets[s])
+                square.addPossibleEndPosition(position(t.x, t.y));
+            b.addCarre(square);
         }
-    }
-    std::istringstream rules(legend);
-    std::string rule;
-    while (rules >> rule) {
-        block& b = found.at(rule.at(0));
-        for (size_t i = 2; i < rule.size(); i++) {
-            if (rule[i] == 'h')
-                b.setDirection(1);
-            else if (rule[i] == 'v')
-                b.setDirection(2);
-            else if (rule[i] == 'f')
-                b.setMovable(false);
-            else if (rule[i] == 's')
-                b.setSolidity(rule.at(++i) - '0');
-            else
-                throw std::invalid_argument("unknown rule " + rule);
-        }
-    }
-    for (auto& [name, ends] : targets) {
-        auto square = found.at(name).carres.begin();
-        for (const position& p : ends)
-            (square++)->addPossibleEndPosition(p);
-    }
-    found['#'].setMovable(false);
-    // '#' sorts before the letters.
-    for (auto& [name, b] : found) {
-        if (b.carres.empty())
-            continue;
         level.blocks.push_back(b);
-        names += name;
+        names += source.letters[i];
     }
 }
 

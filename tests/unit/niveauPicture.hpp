@@ -7,15 +7,13 @@
 #include <string>
 #include <vector>
 
-// A board drawn one character a cell (cells of 32 pixels unless told otherwise): '.' empty, '#'
-// wall (all of them one fixed block), an upper-case letter a movable block (one letter, one block),
-// its lower-case letter a target cell of that block (the k-th target in reading order goes to the
-// k-th square). The legend gives letters a rule: "B:h C:v D:f E:s1" (horizontal only, vertical
-// only, fixed, solidity 1). The walls come first in the list, then the letters in alphabetical
-// order.
+// A board drawn as the map of a level source, one character a cell: '.' floor, '#' wall (all of
+// them one fixed block), an upper-case letter a block, its lower-case letter a target cell of it.
+// `header` holds the source's header lines, such as "fixed: D\nsolidity: E=1" or "cell: 6"
+// (cells are 32 pixels unless it says otherwise). The walls come first in the list, then the
+// letters in alphabetical order.
 struct board {
-    explicit board(const std::vector<std::string>& rows, const std::string& legend = "",
-                   int cell = 32);
+    explicit board(const std::vector<std::string>& rows, const std::string& header = "");
 
     block& operator[](char name);
     // The blocks as a picture in the same letters, rows joined by line feeds.

@@ -77,9 +77,15 @@ TEST_F(PicturePath, OnlyNamesThatStayInTheTreeOfPacksOpen) {
         {__LINE__, {"../.././../outside.png"}, 0},
         {__LINE__, {"../../../level/pack/lvl/here.png"}, 0},
         {__LINE__, {"../../../level/top.png"}, 0},
-        // Absolute, even when it leads into the level.
+        // A name is read from the level's directory even when it begins with "/".
+        {__LINE__, {"/here.png"}, 11},
+        {__LINE__, {"//here.png"}, 11},
+        {__LINE__, {"/sub/deep.png"}, 12},
+        {__LINE__, {"/../../top.png"}, 14},
+        {__LINE__, {"/../../../outside.png"}, 0},
+        {__LINE__, {"//..//..//..//outside.png"}, 0},
+        // So an absolute path names no file of its own, even one in the level.
         {__LINE__, {absolute}, 0},
-        {__LINE__, {"//here.png"}, 0},
         // The file system would stop reading the name at its NUL.
         {__LINE__, {std::string("here.png\0/../../../outside.png", 30)}, 0},
         {__LINE__, {""}, 0},

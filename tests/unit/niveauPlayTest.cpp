@@ -38,7 +38,7 @@ TEST(NiveauTryMovement, PushesChainsAsFarAsTheirRulesAllow) {
     struct row {
         int line;
         std::vector<std::string> before;
-        const char* legend;
+        const char* header;
         char pushed;
         int dx, dy;
         bool expected;
@@ -48,17 +48,18 @@ TEST(NiveauTryMovement, PushesChainsAsFarAsTheirRulesAllow) {
         {__LINE__, {"#ABC#"}, "", 'A', 1, 0, false, {}}, // the chain ends at a wall
         {__LINE__, {"#ABC.#"}, "", 'A', -1, 0, false, {}},
         {__LINE__, {"#ABC.#"}, "", 'B', 32, 0, true, {"#A.BC#"}}, // only what is in the way
-        {__LINE__, {"#AB..#"}, "B:f", 'A', 1, 0, false, {}},      // a fixed block in the chain
-        {__LINE__, {"#AB..#"}, "A:f", 'A', 1, 0, false, {}},      // a fixed block never moves
-        {__LINE__, {"#ABC.#"}, "B:h", 'A', 32, 0, true, {"#.ABC#"}},
-        {__LINE__, {"#ABC.#"}, "B:v", 'A', 1, 0, false, {}}, // wrong axis inside the chain
-        {__LINE__, {"#A...#"}, "A:v", 'A', 1, 0, false, {}}, // wrong axis for the block itself
-        {__LINE__, {"#A...#"}, "A:h", 'A', 0, 1, false, {}},
-        {__LINE__, {".A.", ".B.", "..."}, "B:v", 'A', 0, 32, true, {"...", ".A.", ".B."}},
-        {__LINE__, {".A.", ".B.", "..."}, "B:h", 'A', 0, 1, false, {}},
-        {__LINE__, {"#AB..#"}, "A:s1 B:s1", 'A', 32, 0, true, {"#.*..#"}}, // passes through
-        {__LINE__, {"#AB..#"}, "A:s1 B:s2", 'A', 32, 0, true, {"#.AB.#"}},
-        {__LINE__, {"#AB..#"}, "A:s1", 'A', 32, 0, true, {"#.AB.#"}}, // group 0 collides
+        {__LINE__, {"#AB..#"}, "fixed: B", 'A', 1, 0, false, {}}, // a fixed block in the chain
+        {__LINE__, {"#AB..#"}, "fixed: A", 'A', 1, 0, false, {}}, // a fixed block never moves
+        {__LINE__, {"#ABC.#"}, "horizontal: B", 'A', 32, 0, true, {"#.ABC#"}},
+        {__LINE__, {"#ABC.#"}, "vertical: B", 'A', 1, 0, false, {}}, // wrong axis inside the chain
+        {__LINE__, {"#A...#"}, "vertical: A", 'A', 1, 0, false, {}}, // wrong axis for the block
+                                                                     // itself
+        {__LINE__, {"#A...#"}, "horizontal: A", 'A', 0, 1, false, {}},
+        {__LINE__, {".A.", ".B.", "..."}, "vertical: B", 'A', 0, 32, true, {"...", ".A.", ".B."}},
+        {__LINE__, {".A.", ".B.", "..."}, "horizontal: B", 'A', 0, 1, false, {}},
+        {__LINE__, {"#AB..#"}, "solidity: A=1 B=1", 'A', 32, 0, true, {"#.*..#"}}, // passes through
+        {__LINE__, {"#AB..#"}, "solidity: A=1 B=2", 'A', 32, 0, true, {"#.AB.#"}},
+        {__LINE__, {"#AB..#"}, "solidity: A=1", 'A', 32, 0, true, {"#.AB.#"}}, // group 0 collides
         {__LINE__, {"#AB#", "#.B#", "#..#"}, "", 'B', 0, 32, true, {"#A.#", "#.B#", "#.B#"}},
         // A block that pushes two others, which both push one more.
         {__LINE__, {"ABD.", "ACD.", "...."}, "", 'A', 32, 0, true, {".ABD", ".ACD", "...."}},
@@ -66,7 +67,7 @@ TEST(NiveauTryMovement, PushesChainsAsFarAsTheirRulesAllow) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.line);
-        board b(r.before, r.legend);
+        board b(r.before, r.header);
         EXPECT_EQ(b.level.tryMovement(b[r.pushed], r.dx, r.dy), r.expected);
         if (r.expected) {
             EXPECT_EQ(b.picture(), joined(r.after));
@@ -135,17 +136,22 @@ void jiggle(std::mt19937& random, board& one, board& two) {
     }
 }
 
-std::string randomLegend(std::mt19937& random, const std::vector<std::string>& rows) {
-    std::string legend;
+// A level source header giving some of the blocks a direction or a solidity.
+std::string randomHeader(std::mt19937& random, const std::vector<std::string>& rows) {
+    std::string horizontal, vertical, solidity;
     for (char name = 'A'; name <= 'Z'; name++) {
         if (joined(rows).find(name) == std::string::npos)
             continue;
         const char* rules[] = {"", "h", "v", "s1", "s2", "hs1", ""};
         std::string rule = rules[random() % 7];
-        if (!rule.empty())
-            legend += std::string(" ") + name + ":" + rule;
+        if (rule.find('h') != std::string::npos)
+            horizontal += std::string(" ") + name;
+        if (rule.find('v') != std::string::npos)
+            vertical += std::string(" ") + name;
+        if (std::size_t s = rule.find('s'); s != std::string::npos)
+            solidity += std::string(" ") + name + "=" + rule[s + 1];
     }
-    return legend;
+    return "horizontal:" + horizontal + "\nvertical:" + vertical + "\nsolidity:" + solidity;
 }
 
 // How many blocks stand apart from where they were saved; fails unless both boards agree, on
@@ -174,14 +180,14 @@ TEST(NiveauTryMovement, WithoutOverlapsDoesWhatThePlainChainPushDoes) {
     int succeeded = 0, failed = 0, chains = 0;
     for (int round = 0; round < 200; round++) {
         std::vector<std::string> rows = randomBoard(random, 9, 7, 16, 3, 6);
-        std::string legend = randomLegend(random, rows);
-        board mine(rows, legend), plain(rows, legend);
+        std::string header = randomHeader(random, rows);
+        board mine(rows, header), plain(rows, header);
         if (round % 2)
             jiggle(random, mine, plain);
         for (int attempt = 0; attempt < 60; attempt++) {
             SCOPED_TRACE(testing::Message()
                          << "round " << round << " attempt " << attempt << joined(rows) << "\n"
-                         << legend);
+                         << header);
             size_t pick = random() % mine.names.size();
             const int* m = moves[random() % 4];
             int step = 1 + static_cast<int>(random() % 20);
@@ -252,8 +258,9 @@ TEST(NiveauDrag, FramesDoWhatThePlainDragDoes) {
         int cell = small ? 6 : 32;
         std::vector<std::string> rows =
             small ? randomBoard(random, 24, 16, 26, 5, 40) : randomBoard(random, 9, 7, 16, 3, 6);
-        std::string legend = randomLegend(random, rows);
-        board mine(rows, legend, cell), plain(rows, legend, cell);
+        std::string header = randomHeader(random, rows);
+        std::string sized = header + "\ncell: " + std::to_string(cell);
+        board mine(rows, sized), plain(rows, sized);
         if (round % 2)
             jiggle(random, mine, plain);
         for (int hold = 0; hold < 8; hold++) {
@@ -271,7 +278,7 @@ TEST(NiveauDrag, FramesDoWhatThePlainDragDoes) {
             for (int f = 0; f < 6; f++) {
                 SCOPED_TRACE(testing::Message() << "round " << round << " hold " << hold
                                                 << " frame " << f << joined(rows) << "\n"
-                                                << legend);
+                                                << header);
                 int range = random() % 4 == 0 ? 400 : 60;
                 const int x = mine.level.anchorX + static_cast<int>(random() % (2 * range)) - range;
                 const int y = mine.level.anchorY + static_cast<int>(random() % (2 * range)) - range;
@@ -317,7 +324,7 @@ TEST(NiveauDrag, DraggedThenReleased) {
     struct row {
         int line;
         std::vector<std::string> before;
-        const char* legend;
+        const char* header;
         std::vector<frame> script;
         std::vector<std::string> after;
     } rows[] = {
@@ -333,12 +340,12 @@ TEST(NiveauDrag, DraggedThenReleased) {
          {"#####", "#ABC#", "#####"}},
         {__LINE__, // a direction-restricted block stops the chain
          {"#######", "#ABC..#", "#######"},
-         "C:v",
+         "vertical: C",
          {press(48, 48), hold(80, 48), hold(80, 48), release(80, 48)},
          {"#######", "#ABC..#", "#######"}},
         {__LINE__, // passes through a block of its own group
          {"######", "#AB..#", "######"},
-         "A:s1 B:s1",
+         "solidity: A=1 B=1",
          {press(48, 48), hold(112, 48), hold(112, 48), hold(112, 48), release(112, 48)},
          {"######", "#.BA.#", "######"}},
         {__LINE__, // blocked downwards by the wall, it slides along it
@@ -363,7 +370,7 @@ TEST(NiveauDrag, DraggedThenReleased) {
          {"#.A..#"}},
         {__LINE__, // a fixed block is not picked up
          {"#A...#"},
-         "A:f",
+         "fixed: A",
          {press(48, 16), hold(80, 16), release(80, 16)},
          {"#A...#"}},
         {__LINE__, // the press is on the left edge pixel of the square: nothing is held
@@ -390,7 +397,7 @@ TEST(NiveauDrag, DraggedThenReleased) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.line);
-        board b(r.before, r.legend);
+        board b(r.before, r.header);
         std::ostringstream report;
         playFrames(b.level, r.script, report);
         EXPECT_FALSE(b.level.dragging);
@@ -403,7 +410,7 @@ TEST(NiveauDrag, WhereTheHeldBlockStands) {
     struct row {
         int line;
         std::vector<std::string> before;
-        const char* legend;
+        const char* header;
         std::vector<frame> script;
         std::vector<spot> expected;
     } rows[] = {
@@ -435,8 +442,8 @@ TEST(NiveauDrag, WhereTheHeldBlockStands) {
         {__LINE__, open, "", {press(48, 48), hold(49, 49)}, {{'A', 33, 33}}},
         {__LINE__, open, "", {press(48, 48), hold(40, 40)}, {{'A', 24, 24}}},
         // A horizontal-only block pulled down and across follows only the across part.
-        {__LINE__, open, "A:h", {press(48, 48), hold(58, 78)}, {{'A', 42, 32}}},
-        {__LINE__, open, "A:v", {press(48, 48), hold(78, 58)}, {{'A', 32, 42}}},
+        {__LINE__, open, "horizontal: A", {press(48, 48), hold(58, 78)}, {{'A', 42, 32}}},
+        {__LINE__, open, "vertical: A", {press(48, 48), hold(78, 58)}, {{'A', 32, 42}}},
         // Stopped by the wall below it keeps its lag: the pointer must come back above the
         // anchor before the block follows upwards.
         {__LINE__,
@@ -478,7 +485,7 @@ TEST(NiveauDrag, WhereTheHeldBlockStands) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.line);
-        board b(r.before, r.legend);
+        board b(r.before, r.header);
         std::ostringstream report;
         playFrames(b.level, r.script, report);
         expectSpots(b, r.expected);
@@ -486,7 +493,7 @@ TEST(NiveauDrag, WhereTheHeldBlockStands) {
 }
 
 TEST(NiveauPick, HoldsTheLastMovableBlockUnderThePointer) {
-    board b({"ABC.", "...."}, "A:s1 B:s1 C:s1");
+    board b({"ABC.", "...."}, "solidity: A=1 B=1 C=1");
     b['B'].move(-32, 0); // A and B share the first cell
     b['C'].move(-64, 0); // and so does C, fixed below
     b['C'].setMovable(false);
@@ -649,7 +656,7 @@ TEST(NiveauDrag, ChainOfSmallBlocksFollowsAWholeFrame) {
     for (const row& r : rows) {
         for (int shift = 0; shift < 64; shift++) {
             SCOPED_TRACE(testing::Message() << "line " << r.line << " shift " << shift);
-            board b(r.before, "", 6);
+            board b(r.before, "cell: 6");
             b.level.casex = 100;
             b.level.casey = 100;
             for (block& each : b.level.blocks)

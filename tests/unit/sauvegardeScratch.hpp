@@ -53,13 +53,19 @@ inline std::string readFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-// Everything below the working directory: each path with "dir" or its file's bytes. Two equal
-// snapshots mean nothing was created, removed or rewritten with other content.
+// The empty file that copies of the game lock to record a win, one at a time.
+const std::string recordLock = "sav/terminatedLevel.sav.lock";
+
+// Everything below the working directory but the record's lock: each path with "dir" or its
+// file's bytes. Two equal snapshots mean nothing was created, removed or rewritten with other
+// content.
 inline std::map<std::string, std::string> treeSnapshot() {
     std::map<std::string, std::string> tree;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
         std::string path = entry.path().string();
-        tree[path] = entry.is_directory() ? "dir" : "file:" + readFile(path);
+        if (path != "./" + recordLock) {
+            tree[path] = entry.is_directory() ? "dir" : "file:" + readFile(path);
+        }
     }
     return tree;
 }

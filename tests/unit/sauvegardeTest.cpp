@@ -3,13 +3,16 @@
 
 #include "sauvegardeScratch.hpp"
 
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -31,10 +34,13 @@ template <class Action> std::string thrown(Action action) {
     return "<nothing thrown>";
 }
 
+// What sav/ holds beside the lock that copies of the game take to record a win.
 std::vector<std::string> savEntries() {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator("sav")) {
-        names.push_back(entry.path().filename().string());
+        if (entry.path() != recordLock) {
+            names.push_back(entry.path().filename().string());
+        }
     }
     return names;
 }
@@ -248,6 +254,103 @@ TEST_F(Sauvegarde, FailedRecordChangesNothingOnDisk) {
         EXPECT_EQ(treeSnapshot(), before);
         EXPECT_EQ(listed(), (std::vector<std::string>{"level/pack1/a", "level/pack1/b"}));
     }
+}
+
+// A record that cannot be read whole is no list, and a win leaves it in place: it is not the
+// game's to replace, and the player may want it kept. None of these waits for a writer or reads
+// for ever.
+TEST_F(Sauvegarde, RecordThatCannotBeReadWholeIsNoListAndStays) {
+    struct row {
+        int line;
+        std::function<void()> make;
+    } rows[] = {
+        {__LINE__, [] { ASSERT_EQ(mkfifo(saveFile.c_str(), 0600), 0); }},
+        {__LINE__, [] { std::filesystem::create_symlink("/dev/zero", saveFile); }},
+        {__LINE__, [] { std::filesystem::create_symlink("terminatedLevel.sav", saveFile); }},
+        {__LINE__,
+         [] {
+             writeFile(saveFile, "level/pack1/a\n");
+             std::filesystem::resize_file(saveFile, sauvegarde::maxFileBytes + 1);
+         }},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        std::filesystem::remove_all("sav");
+        std::filesystem::create_directory("sav");
+        r.make();
+        struct stat before {};
+        ASSERT_EQ(lstat(saveFile.c_str(), &before), 0);
+        sauvegarde::levelList = {"level/pack1/old"};
+
+        EXPECT_EQ(thrown([] { sauvegarde::init(); }), message);
+        EXPECT_TRUE(sauvegarde::levelList.empty());
+        EXPECT_EQ(thrown([] { sauvegarde::terminate("level/pack1/b"); }), message);
+        EXPECT_EQ(listed(), std::vector<std::string>{"level/pack1/b"});
+
+        struct stat after {};
+        ASSERT_EQ(lstat(saveFile.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    }
+}
+
+TEST_F(Sauvegarde, RecordAtItsBoundIsReadWhole) {
+    saved(std::string(sauvegarde::maxFileBytes - 1, 'a') + "\n");
+    sauvegarde::init();
+    ASSERT_EQ(sauvegarde::levelList.size(), 1u);
+    EXPECT_EQ(sauvegarde::levelList.front().size(), sauvegarde::maxFileBytes - 1);
+}
+
+// Another copy of the game records wins in the same file between this copy's reading and its
+// win: the win is added to what is there now, and nothing the other wrote is lost.
+TEST_F(Sauvegarde, RecordAddsToWhatAnotherCopyWrote) {
+    struct row {
+        int line;
+        std::string other; // the file as the other copy left it
+        std::string solved;
+        std::string record;
+    } rows[] = {
+        {__LINE__, "level/pack1/a\nlevel/pack1/x\n", "level/pack1/b",
+         "level/pack1/a\nlevel/pack1/x\nlevel/pack1/b\n"},
+        // The other removed the file: the player started afresh.
+        {__LINE__, "", "level/pack1/b", "level/pack1/b\n"},
+        // The other recorded this very level: the file stays as the other wrote it.
+        {__LINE__, "level/pack1/a\nlevel/pack1/b", "level/pack1/b", "level/pack1/a\nlevel/pack1/b"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        saved("level/pack1/a\n");
+        sauvegarde::init();
+        if (r.other.empty())
+            std::filesystem::remove(saveFile);
+        else
+            writeFile(saveFile, r.other);
+        sauvegarde::terminate(r.solved);
+        EXPECT_EQ(readFile(saveFile), r.record);
+        // The list is the record as it stands, as the next reading will find it.
+        std::vector<std::string> expected = listed();
+        sauvegarde::init();
+        EXPECT_EQ(listed(), expected);
+        EXPECT_TRUE(sauvegarde::isTerminated(r.solved));
+    }
+}
+
+// While another copy holds the record's lock, a win waits for it before reading the record.
+TEST_F(Sauvegarde, RecordWaitsForTheOtherCopysLock) {
+    saved("level/pack1/a\n");
+    sauvegarde::init();
+    const int other = open(recordLock.c_str(), O_RDONLY | O_CREAT, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX), 0);
+    std::thread winner([] { sauvegarde::terminate("level/pack1/b"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // What the other copy writes while it holds the lock is there when the win reads.
+    writeFile(saveFile, "level/pack1/a\nlevel/pack1/x\n");
+    close(other);
+    winner.join();
+    EXPECT_EQ(readFile(saveFile), "level/pack1/a\nlevel/pack1/x\nlevel/pack1/b\n");
 }
 
 // Lowers the largest file the process may write, so that the record breaks off part way.

@@ -8,7 +8,6 @@
 #include <iterator>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -238,26 +237,46 @@ TEST_F(XmlFile, LineFeedsDropAcrossLargeFiles) {
     }
 }
 
-TEST_F(XmlFile, ReadsAPipeOfUnknownSize) {
-    const std::string path = dir + "/pipe.xml";
-    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-    const wrappedValue value = wrap(500000);
-    std::thread writer(
-        [&] { std::ofstream(path, std::ios::binary) << "<a v=\"" << value.written << "\"/>"; });
-    xml::item document;
-    const outcome result = loadInto(document, path);
-    writer.join();
-    EXPECT_EQ(result.thrown, "nothing") << result.message;
-    ASSERT_EQ(document.subItemList.size(), 1u);
-    EXPECT_EQ(document.subItemList.front().propertyList.front().value, value.read);
-}
-
-TEST_F(XmlFile, DirectoryOpensAndReadsAsAnEmptyDocument) {
-    xml::item document;
-    document.name = "kept";
-    const outcome result = loadInto(document, dir);
-    EXPECT_EQ(result.thrown, "nothing") << result.message;
-    EXPECT_EQ(describe(document), "_");
+// A level names its own description: only a regular file of a bounded size is read, and
+// anything else is a file that cannot be opened. None of these waits for a writer or reads on.
+TEST_F(XmlFile, OnlyRegularFilesOfABoundedSizeAreRead) {
+    ASSERT_EQ(mkfifo((dir + "/fifo.xml").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir + "/zero.xml");
+    std::filesystem::create_symlink("/dev/urandom", dir + "/random.xml");
+    std::filesystem::create_symlink("loop.xml", dir + "/loop.xml");
+    write("", "sparse.xml");
+    std::filesystem::resize_file(dir + "/sparse.xml", std::uintmax_t(8) << 30);
+    write("", "over.xml");
+    std::filesystem::resize_file(dir + "/over.xml", xml::maxFileBytes + 1);
+    write("", "bound.xml");
+    std::filesystem::resize_file(dir + "/bound.xml", xml::maxFileBytes);
+    struct row {
+        int line;
+        std::string name;
+        std::string thrown;
+    } rows[] = {
+        {__LINE__, "fifo.xml", "std::string"},
+        {__LINE__, "zero.xml", "std::string"},
+        {__LINE__, "random.xml", "std::string"},
+        {__LINE__, "loop.xml", "std::string"},
+        {__LINE__, "sparse.xml", "std::string"},
+        {__LINE__, "over.xml", "std::string"},
+        {__LINE__, "", "std::string"}, // the directory itself
+        // At the bound, read whole: nothing but NUL bytes, which a tag must not begin with.
+        {__LINE__, "bound.xml", "C string"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        xml::item document;
+        document.name = "kept";
+        const std::string path = r.name.empty() ? dir : dir + "/" + r.name;
+        const outcome result = loadInto(document, path);
+        EXPECT_EQ(result.thrown, r.thrown);
+        if (r.thrown == "std::string") {
+            EXPECT_EQ(result.message, "error with the filename:" + path);
+        }
+        EXPECT_EQ(describe(document), "kept");
+    }
 }
 
 // Levels below the root of a tree that is one chain; 0 for a tree that branches.

@@ -1,9 +1,14 @@
 // Cairo drawing surfaces owned by value, and the small shapes every picture of the game uses.
 #include "canvas.hpp"
 
+#include "globalDef.hpp"
+
+#include <cairo-svg.h>
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 
 canvas::canvas(int width, int height)
     : pixels(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
@@ -15,9 +20,37 @@ canvas::canvas(int width, int height)
     }
 }
 
+namespace {
+
+cairo_status_t appendBytes(void* bytes, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(bytes)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+} // namespace
+
+// Encoded in memory, then put in place by a rename: a picture at the name that is a link to a
+// file elsewhere is replaced, and the file it led to is left alone.
 void canvas::savePng(const std::string& path) const {
     cairo_surface_flush(pixels.get());
-    if (cairo_surface_write_to_png(pixels.get(), path.c_str()) != CAIRO_STATUS_SUCCESS) {
+    std::string png;
+    if (cairo_surface_write_to_png_stream(pixels.get(), appendBytes, &png) !=
+            CAIRO_STATUS_SUCCESS ||
+        !replaceFile(path, png)) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+svgCanvas::svgCanvas(const std::string& path, double width, double height)
+    : path(path), surface(cairo_svg_surface_create(path.c_str(), width, height)),
+      context(cairo_create(surface.get())) {
+    cairo_svg_surface_set_document_unit(surface.get(), CAIRO_SVG_UNIT_PX);
+}
+
+void svgCanvas::finish() {
+    context.reset();
+    cairo_surface_finish(surface.get());
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
         throw std::runtime_error("cannot write " + path);
     }
 }

@@ -25,11 +25,27 @@ public:
 
     cairo_t* cr() const { return context.get(); }
     cairo_surface_t* surface() const { return pixels.get(); }
-    // Throws std::runtime_error naming the file when it cannot be written.
+    // Writes a new file and renames it over `path`, never writing through a link there. Throws
+    // std::runtime_error naming the file when it cannot be written.
     void savePng(const std::string& path) const;
 
 private:
     surfaceHandle pixels;
+    contextHandle context;
+};
+
+// A picture drawn as SVG into a file, which `finish` completes.
+class svgCanvas {
+public:
+    svgCanvas(const std::string& path, double width, double height);
+
+    cairo_t* cr() const { return context.get(); }
+    // Throws std::runtime_error naming the file when it cannot be written.
+    void finish();
+
+private:
+    std::string path;
+    surfaceHandle surface;
     contextHandle context;
 };
 

@@ -11,11 +11,7 @@ bool collides(const piece& a, const piece& b) {
 }
 
 bool allowsStep(const piece& p, int dx, int dy) {
-    if (p.direction == 1)
-        return dy == 0;
-    if (p.direction == 2)
-        return dx == 0;
-    return true;
+    return allowsMove(p.direction, dx, dy);
 }
 
 bool onBoard(const cellBoard& board, cell c) {
@@ -74,6 +70,10 @@ bool readCells(const niveau& level, cellBoard& board, std::string& problem) {
 }
 
 bool canLeaveBoard(const cellBoard& board, const piece& p) {
+    // Without squares nothing stands on the board or ever leaves it, and no step is blocked:
+    // the walk below would never end.
+    if (p.squares.empty())
+        return false;
     const std::vector<char> wall = wallsFor(board, p);
     // Offsets of the piece from its start; while every square is on the board they stay
     // within one board's size either way.

@@ -1,6 +1,8 @@
 // A level seen as whole cells: what the search and the level check reason about.
 #pragma once
 
+#include "block.hpp"
+
 #include <string>
 #include <vector>
 
@@ -20,7 +22,7 @@ inline bool operator!=(cell a, cell b) {
 
 struct piece {
     bool movable = true;
-    int direction = 0; // 1 horizontal only, 2 vertical only, anything else any direction
+    int direction = anyDirection; // as block::direction
     int solidity = 0;
     std::vector<cell> squares;              // in the block's order
     std::vector<std::vector<cell>> targets; // one list per square; empty: well placed anywhere

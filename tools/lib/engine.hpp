@@ -18,7 +18,7 @@ namespace engine {
 const cell directions[4] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 
 // Cells some movable block may stand on fit in this many: beyond, the board is not searched.
-const int mostRegionCells = 1024;
+const int mostRegionCells = 4096;
 
 // Movable blocks alike in everything the rules and the targets look at, stored as one.
 struct kind {
@@ -120,12 +120,14 @@ class keyTable {
 public:
     keyTable(int words, memoryBudget& budget)
         : words(words), keys(budgetAllocator<std::uint64_t>(budget)),
-          set(budgetAllocator<std::uint64_t>(budget)) {}
+          set(budgetAllocator<std::uint64_t>(budget)), budget(budget) {}
 
     std::size_t size() const { return count; }
     const std::uint64_t* at(std::size_t i) const { return keys.data() + i * words; }
 
-    // Whether the key is new; a new key is added at the end.
+    // Whether the key is new; a new key is added at the end. Throws std::bad_alloc, as the
+    // memory budget does, once the set's next growth would not fit in the budget (the new key
+    // is kept: the search reports it among the positions it reached).
     bool insert(const std::uint64_t* key) {
         if (10 * (count + 1) > 7 * entries)
             grow();
@@ -141,6 +143,7 @@ public:
                     set[i] = k;
                     keys.push_back(k);
                     ++count;
+                    affordGrowth();
                     return true;
                 }
             }
@@ -151,6 +154,7 @@ public:
         std::copy(key, key + words, e);
         keys.insert(keys.end(), key, key + words);
         ++count;
+        affordGrowth();
         return true;
     }
 
@@ -186,6 +190,11 @@ private:
         }
     }
 
+    void affordGrowth() const {
+        if (!budget.affords(2 * entries * words * sizeof(std::uint64_t)))
+            throw std::bad_alloc();
+    }
+
     void grow() {
         const std::size_t bigger = std::max<std::size_t>(64, entries * 2);
         set.assign(bigger * words, free);
@@ -204,6 +213,7 @@ private:
     budgetVector<std::uint64_t> keys;
     budgetVector<std::uint64_t> set;
     std::vector<std::uint64_t*> found;
+    const memoryBudget& budget;
 };
 
 // A set of cells as bits, region cell i in bit i % 64 of word i / 64.
@@ -933,6 +943,10 @@ template <class F> auto withSpace(const layout& l, bool classic, memoryBudget& b
     }
     if (words <= 4) {
         space<4> sp(l, classic, budget);
+        return f(sp);
+    }
+    if (words <= 16) {
+        space<16> sp(l, classic, budget);
         return f(sp);
     }
     space<mostRegionCells / 64> sp(l, classic, budget);

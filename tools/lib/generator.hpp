@@ -8,14 +8,15 @@
 
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 struct generateOptions {
     stepMetric metric = stepMetric::steps; // what ranks the positions
     bool classic = false;
-    std::size_t count = 10;    // positions to keep
-    std::size_t maxMemory = 0; // bytes the tables may take; 0: the default
+    std::size_t count = 10;                                          // positions to keep
+    std::size_t maxMemory = std::numeric_limits<std::size_t>::max(); // bytes the tables may take
     // Positions of the template's blocks (the template with its blocks moved) whose figures
     // are wanted too.
     std::vector<cellBoard> probes;

@@ -170,11 +170,11 @@ void arrowPath(cairo_t* cr, double cx, double cy, double length, double u, bool 
 // The sign goes on the longest straight run of cells along the block's axis, so it stays
 // inside the piece whatever its shape.
 void paintDirectionSign(cairo_t* cr, const levelScene& s, const pieceArt& p) {
-    if (p.direction != 1 && p.direction != 2) {
+    if (p.direction != horizontalOnly && p.direction != verticalOnly) {
         return;
     }
     const double u = unit(s);
-    const bool horizontal = p.direction == 1;
+    const bool horizontal = p.direction == horizontalOnly;
     auto has = [&](int x, int y) {
         return std::any_of(p.cells.begin(), p.cells.end(),
                            [&](const position& c) { return c.x == x && c.y == y; });

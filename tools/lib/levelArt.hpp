@@ -1,6 +1,7 @@
 // Pictures of a level: its board and walls, its movable pieces, and small views for the browser.
 #pragma once
 
+#include "block.hpp"
 #include "canvas.hpp"
 #include "carre.hpp"
 #include "levelCheck.hpp"
@@ -15,8 +16,8 @@ struct pieceArt {
     std::vector<position> cells;
     std::vector<std::vector<position>> targets; // one list per square, in square order
     bool movable = true;
-    int direction = 0; // 1 horizontal only, 2 vertical only, anything else free
-    int solidity = 0;  // non-zero: passes through blocks of the same value
+    int direction = anyDirection; // as block::direction
+    int solidity = 0;             // non-zero: passes through blocks of the same value
     rgb colour{};
 };
 

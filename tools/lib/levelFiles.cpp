@@ -5,18 +5,14 @@
 #include "globalDef.hpp"
 #include "niveau.hpp"
 
+#include <optional>
 #include <stdexcept>
 
 levelScene loadScene(const std::string& levelDir) {
     const quietSfmlErrors quiet; // the pictures being drawn may not exist yet
     niveau level;
-    try {
-        level.load(levelDir);
-    } catch (const char* message) {
-        throw std::runtime_error(message);
-    } catch (const std::string& message) {
-        throw std::runtime_error(message);
-    }
+    if (std::optional<levelRefusal> refused = loadLevel(level, levelDir))
+        throw std::runtime_error(refused->message);
     return sceneOf(level);
 }
 

@@ -24,6 +24,7 @@ public:
             highest = held;
     }
     void give(std::size_t bytes) { held -= bytes; }
+    bool affords(std::size_t bytes) const { return bytes <= ceiling - held; }
     std::size_t peak() const { return highest; }
     std::size_t limit() const { return ceiling; }
 
@@ -67,5 +68,5 @@ std::size_t memoryCeiling(std::size_t asked);
 
 // "1048576", "512K", "64M", "2G" (powers of 1024); false for anything else or for 0.
 bool parseMemorySize(const std::string& text, std::size_t& bytes);
-// Bytes as a person reads them: "512 MiB", "1.5 GiB", "900 KiB".
+// Bytes as a limit is likely given: "512 MB", "64 KB" (powers of 1024, rounded down).
 std::string memoryText(std::size_t bytes);

@@ -269,6 +269,11 @@ private:
     int depth = 0;
 };
 
+// Bytes a vector may allocate at its next push_back, while it still holds the old ones.
+template <class T> std::size_t growthOf(const std::vector<T>& v) {
+    return v.size() == v.capacity() ? std::max<std::size_t>(1, v.capacity() * 2) * sizeof(T) : 0;
+}
+
 } // namespace
 
 std::string searchProblem(const cellBoard& board) {

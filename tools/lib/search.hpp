@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,14 @@ struct searchOptions {
     stepMetric metric = stepMetric::steps;
     bool classic = false; // no pushing: a block moves only into cells no colliding block holds
     std::size_t maxStates = 10000000;
-    std::size_t maxMemory = 0; // bytes the search's tables may take; 0: the default
-    bool wholeSpace = false;   // go on past the first solution until every position is reached
+    // Bytes the search's tables may hold, their next growth included; none by default.
+    std::size_t maxMemory = std::numeric_limits<std::size_t>::max();
+    bool wholeSpace = false; // go on past the first solution until every position is reached
     // Called each time the search begins a deeper level, with the positions stored so far.
     std::function<void(int depth, std::size_t positions)> onDepth;
 };
 
+// The memory limit is also where the search stops when an allocation fails.
 enum class searchEnd { solved, unsolvable, stateLimit, memoryLimit };
 
 // One hold of a block: the path its first square takes, one-cell steps.
@@ -43,7 +46,7 @@ struct searchResult {
 };
 
 // Empty when the search can run on the board; else why not (a level the game could not play
-// the way the search assumes, or one with more than 1024 cells that blocks can stand on).
+// the way the search assumes, or one with more than 4096 cells that blocks can stand on).
 std::string searchProblem(const cellBoard& board);
 
 // The board's edges count as walls. Call only when searchProblem is empty.

@@ -1,4 +1,4 @@
-// The loop shared by the commands that take directories.
+// What the commands share: the loop over directories, the texts of counts and usage lines.
 #include "toolCommands.hpp"
 
 #include <iostream>
@@ -20,4 +20,12 @@ int forEachDirectory(const arguments& args, const char* usage,
         }
     }
     return status;
+}
+
+std::string counted(std::size_t n, const std::string& thing) {
+    return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
+}
+
+std::string usage(const std::string& help) {
+    return help.substr(0, help.find('\n') + 1);
 }

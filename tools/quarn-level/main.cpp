@@ -3,6 +3,7 @@
 #include "toolCommands.hpp"
 
 #include <cstring>
+#include <exception>
 #include <iostream>
 
 namespace {
@@ -22,11 +23,13 @@ int solveCommand(const arguments& args) {
 }
 
 const command commands[] = {
-    {"check", "check DIR...      report what keeps levels and packs from playing as meant",
+    {"check", "check DIR...        report what keeps levels and packs from playing as meant",
      checkCommand},
-    {"solve", "solve DIR [...]   shortest solution of a level (solve --help)", solveCommand},
-    {"render", "render DIR...     draw the pictures of each level directory", renderCommand},
-    {"cover", "cover PACKDIR...  draw each pack's cover from its first level", coverCommand},
+    {"solve", "solve DIR [...]     shortest solution of a level (solve --help)", solveCommand},
+    {"render", "render DIR...       draw the pictures of each level directory", renderCommand},
+    {"cover", "cover PACKDIR...    draw each pack's cover from its first level", coverCommand},
+    {"make", "make SOURCE OUTDIR  write a level's level.xml and pictures from its source",
+     makeCommand},
 };
 
 int usage(std::ostream& out, int status) {
@@ -48,7 +51,14 @@ int main(int argc, char** argv) {
     }
     for (const command& c : commands) {
         if (std::strcmp(argv[1], c.name) == 0) {
-            return c.run(arguments(argv + 2, argv + argc));
+            // The commands turn what they can foresee into findings and messages; anything else
+            // (memory, say) ends the tool with one line, never with an abort.
+            try {
+                return c.run(arguments(argv + 2, argv + argc));
+            } catch (const std::exception& e) {
+                std::cerr << "quarn-level " << c.name << ": " << e.what() << "\n";
+                return 2;
+            }
         }
     }
     std::cerr << "quarn-level: unknown command " << argv[1] << "\n";

@@ -1,0 +1,180 @@
+// Level sources: what a source gives, what it may not say, and the level.xml made from it.
+#include "levelSource.hpp"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+std::string cells(const std::vector<cell>& list) {
+    std::string text;
+    for (cell c : list)
+        text += (text.empty() ? "" : " ") + cellText(c);
+    return text;
+}
+
+// The level as lines: the header values, then one line a piece with its rules and each square
+// with the targets it may end on.
+std::vector<std::string> summary(const levelSource& level) {
+    std::vector<std::string> out{
+        std::to_string(level.board.width) + "x" + std::to_string(level.board.height) + " cell " +
+        std::to_string(level.cell) + " win " + level.win + " escape " + level.escape};
+    for (std::size_t i = 0; i < level.board.pieces.size(); ++i) {
+        const piece& p = level.board.pieces[i];
+        std::string line(1, level.letters.at(i));
+        line += p.movable ? "" : " fixed";
+        line += p.direction == horizontalOnly ? " horizontal"
+                : p.direction == verticalOnly ? " vertical"
+                                              : "";
+        line += p.solidity != 0 ? " solidity " + std::to_string(p.solidity) : "";
+        line += ":";
+        for (std::size_t s = 0; s < p.squares.size(); ++s) {
+            line += " " + cellText(p.squares[s]);
+            if (!p.targets[s].empty())
+                line += " > " + cells(p.targets[s]);
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+TEST(LevelSource, GivesTheBoardTheBlocksAndTheirRules) {
+    struct row {
+        int line;
+        std::string text;
+        std::vector<std::string> expected;
+    } rows[] = {
+        {__LINE__, "board:\nA.a\n", {"3x1 cell 32 win NONE escape NONE", "A: (0, 0) > (2, 0)"}},
+        // Walls first, then the letters in their order, wherever they stand.
+        {__LINE__,
+         "cell: 40\nwin: cursorWave\nescape: flip3d\n\nboard:\n#B.A#\n",
+         {"5x1 cell 40 win cursorWave escape flip3d", "# fixed: (0, 0) (4, 0)", "A: (3, 0)",
+          "B: (1, 0)"}},
+        {__LINE__,
+         "horizontal: H\nvertical: V\nfixed: F\nsolidity: H=1 V=12\nboard:\nHVF\n",
+         {"3x1 cell 32 win NONE escape NONE", "F fixed: (2, 0)", "H horizontal solidity 1: (0, 0)",
+          "V vertical solidity 12: (1, 0)"}},
+        // A block's squares need not touch; the k-th target goes to the k-th square.
+        {__LINE__,
+         "board:\nA.A\n...\nb.b\nB.B\n",
+         {"3x4 cell 32 win NONE escape NONE", "A: (0, 0) (2, 0)",
+          "B: (0, 3) > (0, 2) (2, 3) > (2, 2)"}},
+        // Targets under a start in the goal map, where only lower-case letters count.
+        {__LINE__,
+         "board:\n#AB.#\ngoal:\n##ba#\n",
+         {"5x1 cell 32 win NONE escape NONE", "# fixed: (0, 0) (4, 0)", "A: (1, 0) > (3, 0)",
+          "B: (2, 0) > (2, 0)"}},
+        // A target in both maps is one target.
+        {__LINE__,
+         "board:\nA.a\ngoal:\n..a\n",
+         {"3x1 cell 32 win NONE escape NONE", "A: (0, 0) > (2, 0)"}},
+        {__LINE__,
+         "choices: A\nboard:\na.A\n.Aa\n",
+         {"3x2 cell 32 win NONE escape NONE", "A: (2, 0) > (0, 0) (2, 1) (1, 1) > (0, 0) (2, 1)"}},
+        // Comments anywhere, blank lines around the maps, Windows line ends.
+        {__LINE__,
+         "; a level\r\nwin: NONE\r\n\r\nboard:\r\n; the start\r\nA.\r\n\r\ngoal:\r\n.a\r\n\r\n",
+         {"2x1 cell 32 win NONE escape NONE", "A: (0, 0) > (1, 0)"}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        EXPECT_EQ(summary(parseLevelSource(r.text, "x.level")), r.expected);
+    }
+}
+
+TEST(LevelSource, RefusesWhatItCannotMean) {
+    struct row {
+        int line;
+        std::string text;
+        std::string message;
+    } rows[] = {
+        {__LINE__, "", "x.level:1: no \"board:\" line"},
+        {__LINE__, "win: NONE\n", "x.level:1: no \"board:\" line"},
+        {__LINE__, "size: 3\nboard:\nA\n", "x.level:1: unknown key \"size\""},
+        {__LINE__, "cell 40\nboard:\nA\n", "x.level:1: not a \"key: value\" line"},
+        {__LINE__, "cell: 40\ncell: 32\nboard:\nA\n", "x.level:2: \"cell\" given twice"},
+        {__LINE__, "win: flip3d\nboard:\nA\n", "x.level:1: \"flip3d\" is no win effect"},
+        {__LINE__, "escape: blur\nboard:\nA\n", "x.level:1: \"blur\" is no escape effect"},
+        {__LINE__, "cell: 0\nboard:\nA\n", "x.level:1: a cell is 1 to 8192 pixels, not 0"},
+        {__LINE__, "cell: 4x\nboard:\nA\n", "x.level:1: a cell is 1 to 8192 pixels, not 4x"},
+        {__LINE__, "horizontal: AB\nboard:\nAB\n", "x.level:1: \"AB\" is no block letter"},
+        {__LINE__, "fixed: a\nboard:\nA\n", "x.level:1: \"a\" is no block letter"},
+        {__LINE__, "solidity: A1\nboard:\nA\n", "x.level:1: \"A1\" is no LETTER=NUMBER pair"},
+        {__LINE__, "solidity: A=-1\nboard:\nA\n", "x.level:1: \"A=-1\" is no LETTER=NUMBER pair"},
+        {__LINE__, "\nvertical: B\nboard:\nA\n", "x.level:2: no block B on the board"},
+        {__LINE__, "horizontal: A\nvertical: A\nboard:\nA\n",
+         "x.level:1: block A is both horizontal and vertical"},
+        {__LINE__, "board:\n\nA\n", "x.level:2: the board map has no row"},
+        {__LINE__, "board:\nA..\n..\n", "x.level:3: a row of 2 cells, after 3"},
+        {__LINE__, "board:\nA.\n\n..\n", "x.level:4: text after the maps"},
+        {__LINE__, "board:\nA.\ngoal:\n.a\ngoal:\n.a\n", "x.level:5: text after the maps"},
+        {__LINE__, "board:\nA.\ngoal:\n", "x.level:3: the goal map has no row"},
+        {__LINE__, "board:\nA.\ngoal:\n.a.\n",
+         "x.level:4: the goal map is 3x1 cells, the board 2x1"},
+        {__LINE__, "board:\nA-\n",
+         "x.level:2: '-' is no cell: '#' wall, '.' floor, 'A' to 'Z' a block, 'a' to 'z' a target"},
+        {__LINE__, "board:\nA.\n.b\n", "x.level:3: target 'b' of no block B"},
+        {__LINE__, "board:\nA.\ngoal:\nb.\n", "x.level:4: target 'b' of no block B"},
+        {__LINE__, "board:\nAA\naa\na.\n", "x.level:2: block A has 2 squares and 3 targets"},
+        {__LINE__, "board:\nAA\na.\n.a\n", "x.level:2: the targets of block A are not its shape"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        try {
+            parseLevelSource(r.text, "x.level");
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(e.what(), r.message);
+        }
+    }
+}
+
+TEST(LevelSource, MakesTheLevelFileOfItsBoard) {
+    const levelSource level = parseLevelSource("cell: 40\n"
+                                               "win: cursorWave\n"
+                                               "horizontal: B\n"
+                                               "solidity: B=2\n"
+                                               "board:\n"
+                                               "#AB#\n"
+                                               "#..#\n"
+                                               "goal:\n"
+                                               "....\n"
+                                               "..ab\n",
+                                               "x.level");
+    EXPECT_EQ(levelXml(level), "<plateau sizex=\"40\" sizey=\"40\" casex=\"4\" casey=\"2\"/>\n"
+                               "<background src=\"background.png\"/>\n"
+                               "<foreground src=\"foreground.png\"/>\n"
+                               "<winEffect predefined=\"cursorWave\"/>\n"
+                               "<escapeEffect predefined=\"NONE\"/>\n"
+                               "<block type=\"fixed\">\n"
+                               "    <carre x=\"0\" y=\"0\"/>\n"
+                               "    <carre x=\"3\" y=\"0\"/>\n"
+                               "    <carre x=\"0\" y=\"1\"/>\n"
+                               "    <carre x=\"3\" y=\"1\"/>\n"
+                               "</block>\n"
+                               "<block type=\"movable\">\n"
+                               "    <carre x=\"1\" y=\"0\">\n"
+                               "        <possibleEndPosition x=\"2\" y=\"1\"/>\n"
+                               "    </carre>\n"
+                               "</block>\n"
+                               "<block type=\"movable\" direction=\"horizontal\" solidity=\"2\">\n"
+                               "    <carre x=\"2\" y=\"0\">\n"
+                               "        <possibleEndPosition x=\"3\" y=\"1\"/>\n"
+                               "    </carre>\n"
+                               "</block>\n");
+    // Without walls the fixed block is written all the same, empty.
+    EXPECT_EQ(levelXml(parseLevelSource("board:\nA\n", "x.level")),
+              "<plateau sizex=\"32\" sizey=\"32\" casex=\"1\" casey=\"1\"/>\n"
+              "<background src=\"background.png\"/>\n"
+              "<foreground src=\"foreground.png\"/>\n"
+              "<winEffect predefined=\"NONE\"/>\n"
+              "<escapeEffect predefined=\"NONE\"/>\n"
+              "<block type=\"fixed\">\n"
+              "</block>\n"
+              "<block type=\"movable\">\n"
+              "    <carre x=\"0\" y=\"0\"/>\n"
+              "</block>\n");
+}
+
+} // namespace

@@ -1,0 +1,31 @@
+// Level sources: the text a level is made from (one file a level, under data/source), read into
+// a plain value. From it come the level.xml the game reads, the tools' cell boards and the tests'
+// boards. The format is described in data/source/README.md.
+#pragma once
+
+#include "cellBoard.hpp"
+#include "niveau.hpp"
+
+#include <string>
+
+struct levelSource {
+    std::string win = "NONE"; // effect words of the level format
+    std::string escape = "NONE";
+    int cell = defaultCellSide; // side of the square cells, in pixels
+    // The walls first (all '#' cells, one fixed piece, when there are any), then the blocks in
+    // the order of their letters.
+    cellBoard board;
+    std::string letters; // the letter of each piece, '#' for the walls
+};
+
+// Reads the text of a level source. Throws std::runtime_error "FILE:LINE: message", `file`
+// being the name to report.
+levelSource parseLevelSource(const std::string& text, const std::string& file);
+
+// Reads a level source file; a file that cannot be read is reported as "FILE: message".
+levelSource readLevelSource(const std::string& path);
+
+// The level's level.xml: its board, pictures named background.png and foreground.png, its
+// effects, the walls as a fixed block (empty without walls), then every block with its rules
+// and the target cells of each square.
+std::string levelXml(const levelSource& level);
