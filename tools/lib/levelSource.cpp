@@ -412,7 +412,8 @@ std::string levelSourceText(const levelSource& level) {
                     goal[c.y][c.x] = target;
                     goalUsed = true;
                 } else {
-                    throw std::runtime_error("two targets on " + cellText(c));
+                    throw std::runtime_error("two targets on column " + std::to_string(c.x) +
+                                             ", row " + std::to_string(c.y));
                 }
             }
     }
