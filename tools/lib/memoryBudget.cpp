@@ -11,9 +11,20 @@ std::size_t memoryCeiling(std::size_t asked) {
     if (asked == 0)
         return defaultMemoryCeiling();
     rlimit limit{};
-    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-        return std::min<std::size_t>(asked, limit.rlim_cur);
-    return asked;
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return asked;
+    // What the process maps already is not there to take: an allocation past the rest would
+    // fail, and some allocators end the process then rather than throw.
+    std::size_t mapped = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        unsigned long pages = 0;
+        if (std::fscanf(statm, "%lu", &pages) == 1)
+            mapped =
+                static_cast<std::size_t>(pages) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        std::fclose(statm);
+    }
+    const std::size_t room = limit.rlim_cur > mapped ? limit.rlim_cur - mapped : 0;
+    return std::min(asked, room);
 }
 
 std::size_t defaultMemoryCeiling() {

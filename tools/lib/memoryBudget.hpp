@@ -40,18 +40,22 @@ public:
     explicit budgetAllocator(memoryBudget& budget) : budget(&budget) {}
     template <class U> budgetAllocator(const budgetAllocator<U>& other) : budget(other.budget) {}
 
+    // Through the operator new that returns null when memory runs out, where some replacements
+    // of the throwing one end the process: the search meets std::bad_alloc either way.
     T* allocate(std::size_t n) {
         budget->take(n * sizeof(T));
-        try {
-            return std::allocator<T>().allocate(n);
-        } catch (...) {
+        void* p = ::operator new(n * sizeof(T), std::nothrow);
+        if (p == nullptr) {
             budget->give(n * sizeof(T));
-            throw;
+            throw std::bad_alloc();
         }
+        return static_cast<T*>(p);
     }
-    void deallocate(T* p, std::size_t n) {
-        std::allocator<T>().deallocate(p, n);
+    // Out of line: inlined into std::vector, GCC 12 takes the size it is given for a use of the
+    // freed storage (-Wuse-after-free).
+    __attribute__((noinline)) void deallocate(T* p, std::size_t n) {
         budget->give(n * sizeof(T));
+        ::operator delete(p);
     }
     bool operator==(const budgetAllocator& other) const { return budget == other.budget; }
     bool operator!=(const budgetAllocator& other) const { return budget != other.budget; }
@@ -63,7 +67,8 @@ template <class T> using budgetVector = std::vector<T, budgetAllocator<T>>;
 
 // A quarter of the machine's physical memory, never above the process's address-space limit.
 std::size_t defaultMemoryCeiling();
-// `asked` (0: the default), or the address-space limit when that is lower.
+// `asked` (0: the default), or what the address-space limit leaves beside what the process maps
+// already, when that is less.
 std::size_t memoryCeiling(std::size_t asked);
 
 // "1048576", "512K", "64M", "2G" (powers of 1024); false for anything else or for 0.
