@@ -1,6 +1,13 @@
 // The check and solve commands as the level tool runs them: output and exit status.
 #include "commands.hpp"
 
+#include "levelSource.hpp"
+#include "scratchDir.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -129,6 +136,18 @@ TEST(SolveCommand, EndsOtherwiseWithItsOwnStatus) {
     }
 }
 
+TEST(SolveCommand, StopsAtTheMemoryLimitSayingHowFarItGot) {
+    const std::string tower = std::string(QUARN_SOURCE_DIR) + "/data/level/5 Marathon/6 Tall tower";
+    const run result = solve({tower, "--max-memory", "64K"});
+    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(result.out.rfind(tower + ": search stopped at the memory limit of 64 KB "
+                                       "(--max-memory) after ",
+                               0),
+              0u);
+    EXPECT_NE(result.out.find(" positions: no solution of "), std::string::npos);
+    EXPECT_EQ(result.err, "");
+}
+
 TEST(SolveCommand, RefusesBadArguments) {
     const std::string good = fixtures + "/levels/good";
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
@@ -139,6 +158,8 @@ TEST(SolveCommand, RefusesBadArguments) {
              {good, "--max-states", "-5"},
              {good, "--max-states", "12x"},
              {good, "--max-memory", "0"},
+             {good, "--max-memory", "12X"},
+             {good, "--max-memory"},
              {good, "--max-memory", "64MB"},
              {good, "--max-memory", "-1G"},
              {good, "--max-memory", "99999999999999G"},
@@ -151,6 +172,83 @@ TEST(SolveCommand, RefusesBadArguments) {
         EXPECT_EQ(result.out, "");
         EXPECT_NE(result.err.find("usage: solve DIR"), std::string::npos);
     }
+}
+
+run generate(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int status = runGenerate(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+// The second road: every position generate writes, made into a level, is solved by solve in
+// the steps and drags that generate gave it.
+TEST(GenerateCommand, EveryPositionWrittenIsSolvedAsFound) {
+    const std::string templates = std::string(QUARN_SOURCE_DIR) + "/data/templates/";
+    struct row {
+        int line;
+        std::string templ;
+        std::vector<std::string> options;
+    } rows[] = {
+        {__LINE__, "classic-tray", {"--classic", "--count", "4"}},
+        {__LINE__, "classic-tray", {"--metric", "drags", "--count", "2"}},
+        {__LINE__, "lying-tray", {"--classic", "--count", "3"}},
+        {__LINE__, "parking-four", {"--count", "3"}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        scratchDir out;
+        std::vector<std::string> args{templates + r.templ + ".level", "--out", out.path};
+        args.insert(args.end(), r.options.begin(), r.options.end());
+        const bool classic = args.end() != std::find(args.begin(), args.end(), "--classic");
+        const run result = generate(args);
+        ASSERT_EQ(result.status, 0) << result.err;
+        std::istringstream lines(result.out);
+        std::string line;
+        int written = 0;
+        int best = -1;
+        while (std::getline(lines, line)) {
+            if (line.rfind("  " + out.path + "/", 0) != 0)
+                continue;
+            const std::string path = line.substr(2, line.find(": ") - 2);
+            int steps = 0, drags = 0;
+            ASSERT_EQ(std::sscanf(line.c_str() + line.find(": ") + 2, "%d steps, %d drags", &steps,
+                                  &drags),
+                      2);
+            best = best < 0 ? (r.options[0] == "--metric" ? drags : steps) : best;
+            const std::string dir = out.path + "/" + std::to_string(++written);
+            std::filesystem::create_directory(dir);
+            std::ofstream(dir + "/level.xml") << levelXml(readLevelSource(path));
+            for (const auto& [metric, count] :
+                 {std::pair<std::string, int>{"steps", steps}, {"drags", drags}}) {
+                std::vector<std::string> solveArgs{dir, "--metric", metric};
+                if (classic)
+                    solveArgs.push_back("--classic");
+                const run solved = solve(solveArgs);
+                EXPECT_EQ(solved.status, 0);
+                EXPECT_NE(
+                    solved.out.find(": solved in " + std::to_string(count) + " " +
+                                    (count == 1 ? metric.substr(0, metric.size() - 1) : metric)),
+                    std::string::npos)
+                    << solved.out;
+            }
+        }
+        EXPECT_GE(written, 2);
+        const std::string summary = "hardest: " + std::to_string(best) + " " +
+                                    (r.options[0] == "--metric" ? "drags" : "steps") + "\n";
+        EXPECT_EQ(result.out.substr(result.out.size() - summary.size()), summary);
+    }
+}
+
+TEST(GenerateCommand, RefusesBadArgumentsAndStopsAtTheMemoryLimit) {
+    const std::string tray = std::string(QUARN_SOURCE_DIR) + "/data/templates/classic-tray.level";
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {}, {tray, "--count", "0"}, {tray, "--metric"}, {tray, tray}, {tray, "--fast"}}) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        EXPECT_EQ(generate(args).status, 2);
+    }
+    const run stopped = generate({tray, "--max-memory", "64K"});
+    EXPECT_EQ(stopped.status, 3);
+    EXPECT_EQ(stopped.out.rfind(tray + ": generate stopped at the memory limit of 64 KB", 0), 0u);
 }
 
 TEST(CheckCommand, ExitStatusFollowsTheErrors) {

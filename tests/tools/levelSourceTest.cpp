@@ -1,6 +1,8 @@
 // Level sources: what a source gives, what it may not say, and the level.xml made from it.
 #include "levelSource.hpp"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -175,6 +177,27 @@ TEST(LevelSource, MakesTheLevelFileOfItsBoard) {
               "<block type=\"movable\">\n"
               "    <carre x=\"0\" y=\"0\"/>\n"
               "</block>\n");
+}
+
+// The written text of every shipped source and template reads back as the same level.
+TEST(LevelSource, WrittenTextReadsBackAsTheSameLevel) {
+    int read = 0;
+    for (const char* dir : {"/data/source", "/data/templates"})
+        for (const auto& entry :
+             std::filesystem::recursive_directory_iterator(std::string(QUARN_SOURCE_DIR) + dir)) {
+            if (entry.path().extension() != ".level")
+                continue;
+            SCOPED_TRACE(entry.path().string());
+            const levelSource level = readLevelSource(entry.path().string());
+            const levelSource again = parseLevelSource(levelSourceText(level), "written");
+            EXPECT_EQ(again.win, level.win);
+            EXPECT_EQ(again.escape, level.escape);
+            EXPECT_EQ(again.cell, level.cell);
+            EXPECT_EQ(again.letters, level.letters);
+            EXPECT_EQ(levelXml(again), levelXml(level));
+            ++read;
+        }
+    EXPECT_GE(read, 46);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "levelFiles.hpp"
 #include "levelSource.hpp"
 #include "niveau.hpp"
+#include "scratchDir.hpp"
 #include "search.hpp"
 
 #include <fontconfig/fontconfig.h>
@@ -50,16 +51,6 @@ std::vector<std::string> entriesOf(const std::string& dir) {
     std::sort(names.begin(), names.end());
     return names;
 }
-
-class scratchDir {
-public:
-    scratchDir() {
-        char pattern[] = "/tmp/quarn-render-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~scratchDir() { std::filesystem::remove_all(path); }
-    std::string path;
-};
 
 // Empty when both files decode to the same pixels; otherwise what differs.
 std::string pixelDifference(const std::string& expected, const std::string& actual) {

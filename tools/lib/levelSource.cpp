@@ -337,3 +337,93 @@ std::string levelXml(const levelSource& level) {
     }
     return xml;
 }
+
+namespace {
+
+// A block whose squares may each end on any of its targets: every square lists them all.
+bool onAnyTarget(const piece& p) {
+    if (p.targets.empty() || p.targets[0].empty() ||
+        (p.squares.size() == 1 && p.targets[0].size() == 1))
+        return false;
+    for (const std::vector<cell>& t : p.targets)
+        if (t != p.targets[0])
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::string levelSourceText(const levelSource& level) {
+    const cellBoard& b = level.board;
+    std::string text;
+    if (level.win != "NONE")
+        text += "win: " + level.win + "\n";
+    if (level.escape != "NONE")
+        text += "escape: " + level.escape + "\n";
+    if (level.cell != defaultCellSide)
+        text += "cell: " + std::to_string(level.cell) + "\n";
+    std::string horizontal, vertical, fixed, solidity, choices;
+    auto add = [](std::string& list, const std::string& word) {
+        list += (list.empty() ? "" : " ") + word;
+    };
+    std::vector<std::string> board(b.height, std::string(b.width, '.'));
+    std::vector<std::string> goal = board;
+    for (std::size_t i = 0; i < b.pieces.size(); ++i) {
+        const piece& p = b.pieces[i];
+        const char letter = level.letters[i];
+        for (cell c : p.squares)
+            board[c.y][c.x] = goal[c.y][c.x] = letter == '#' ? '#' : letter;
+        if (letter == '#')
+            continue;
+        const std::string name(1, letter);
+        if (p.direction == 1)
+            add(horizontal, name);
+        if (p.direction == 2)
+            add(vertical, name);
+        if (!p.movable)
+            add(fixed, name);
+        if (p.solidity != 0)
+            add(solidity, name + "=" + std::to_string(p.solidity));
+        if (onAnyTarget(p))
+            add(choices, name);
+    }
+    for (const auto& [key, list] : {std::pair<const char*, std::string>{"horizontal", horizontal},
+                                    {"vertical", vertical},
+                                    {"fixed", fixed},
+                                    {"solidity", solidity},
+                                    {"choices", choices}})
+        if (!list.empty())
+            text += std::string(key) + ": " + list + "\n";
+    // A target goes on the board where the floor shows, else on the goal map.
+    for (auto& row : goal)
+        for (char& c : row)
+            if (c != '#')
+                c = '.';
+    bool goalUsed = false;
+    for (std::size_t i = 0; i < b.pieces.size(); ++i) {
+        const char target = static_cast<char>(std::tolower(level.letters[i]));
+        for (const std::vector<cell>& list : b.pieces[i].targets)
+            for (cell c : list) {
+                if (board[c.y][c.x] == target || goal[c.y][c.x] == target)
+                    continue;
+                if (board[c.y][c.x] == '.') {
+                    board[c.y][c.x] = target;
+                } else if (goal[c.y][c.x] == '.' || goal[c.y][c.x] == '#') {
+                    goal[c.y][c.x] = target;
+                    goalUsed = true;
+                } else {
+                    throw std::runtime_error("two targets on column " + std::to_string(c.x) +
+                                             ", row " + std::to_string(c.y));
+                }
+            }
+    }
+    text += "\nboard:\n";
+    for (const std::string& row : board)
+        text += row + "\n";
+    if (goalUsed) {
+        text += "\ngoal:\n";
+        for (const std::string& row : goal)
+            text += row + "\n";
+    }
+    return text;
+}

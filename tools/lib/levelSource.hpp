@@ -25,6 +25,11 @@ levelSource parseLevelSource(const std::string& text, const std::string& file);
 // Reads a level source file; a file that cannot be read is reported as "FILE: message".
 levelSource readLevelSource(const std::string& path);
 
+// The text of a level source that parseLevelSource reads back as `level`: the header keys that
+// differ from their defaults, the board map with the targets on the floor, and a goal map when
+// a target lies under a block or a wall. Throws std::runtime_error when two targets share a cell.
+std::string levelSourceText(const levelSource& level);
+
 // The level's level.xml: its board, pictures named background.png and foreground.png, its
 // effects, the walls as a fixed block (empty without walls), then every block with its rules
 // and the target cells of each square.

@@ -41,11 +41,12 @@ struct searchResult {
     int length = 0;            // of the solution, in the chosen metric
     int depth = 0;             // when not solved: every solution is longer than this
     std::size_t positions = 0; // distinct positions reached, identical pieces not told apart
+    std::size_t memory = 0;    // the most the search's tables held, in bytes
     std::vector<drag> solution;
 };
 
 // Empty when the search can run on the board; else why not (a level the game could not play
-// the way the search assumes).
+// the way the search assumes, or one with more than 4096 cells that blocks can stand on).
 std::string searchProblem(const cellBoard& board);
 
 // The board's edges count as walls. Call only when searchProblem is empty.

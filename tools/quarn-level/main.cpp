@@ -22,10 +22,16 @@ int solveCommand(const arguments& args) {
     return runSolve(args, std::cout, std::cerr);
 }
 
+int generateCommand(const arguments& args) {
+    return runGenerate(args, std::cout, std::cerr);
+}
+
 const command commands[] = {
     {"check", "check DIR...        report what keeps levels and packs from playing as meant",
      checkCommand},
     {"solve", "solve DIR [...]     shortest solution of a level (solve --help)", solveCommand},
+    {"generate", "generate TEMPLATE   hardest positions of a template's blocks (generate --help)",
+     generateCommand},
     {"render", "render DIR...       draw the pictures of each level directory", renderCommand},
     {"cover", "cover PACKDIR...    draw each pack's cover from its first level", coverCommand},
     {"make", "make SOURCE OUTDIR  write a level's level.xml and pictures from its source",

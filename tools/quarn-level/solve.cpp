@@ -2,6 +2,7 @@
 #include "cellBoard.hpp"
 #include "commands.hpp"
 #include "globalDef.hpp"
+#include "memoryBudget.hpp"
 #include "niveau.hpp"
 #include "search.hpp"
 #include "toolCommands.hpp"
@@ -13,7 +14,6 @@
 #include <limits>
 #include <new>
 #include <optional>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -75,40 +75,6 @@ bool parseCount(const std::string& text, std::size_t& value) {
     return value > 0;
 }
 
-// A count of bytes, with K, M or G for a power of 1024.
-bool parseBytes(std::string text, std::size_t& value) {
-    int shift = 0;
-    if (!text.empty() && (text.back() == 'K' || text.back() == 'M' || text.back() == 'G')) {
-        shift = text.back() == 'K' ? 10 : text.back() == 'M' ? 20 : 30;
-        text.pop_back();
-    }
-    return parseCount(text, value) && value <= (std::numeric_limits<std::size_t>::max() >> shift) &&
-           (value <<= shift, true);
-}
-
-// What the process may map at most: its address-space limit, when it has one.
-std::size_t addressSpace() {
-    rlimit limit{};
-    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return std::numeric_limits<std::size_t>::max();
-    return static_cast<std::size_t>(limit.rlim_cur);
-}
-
-// A quarter of the machine's memory.
-std::size_t defaultSearchMemory() {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0)
-        return std::numeric_limits<std::size_t>::max();
-    return static_cast<std::size_t>(pages) / 4 * static_cast<std::size_t>(pageSize);
-}
-
-// Bytes as the limit was likely given.
-std::string memoryText(std::size_t bytes) {
-    return bytes >= std::size_t(1) << 20 ? std::to_string(bytes >> 20) + " MB"
-                                         : std::to_string(bytes >> 10) + " KB";
-}
-
 } // namespace
 
 std::string solveHelp() {
@@ -143,7 +109,7 @@ std::string solveHelp() {
 
 int runSolve(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     searchOptions options;
-    std::size_t memory = defaultSearchMemory();
+    std::size_t memory = defaultMemoryCeiling();
     std::string dir;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -158,7 +124,7 @@ int runSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
             options.metric = args[++i] == "steps" ? stepMetric::steps : stepMetric::drags;
         } else if (a == "--max-states" && hasValue && parseCount(args[i + 1], options.maxStates)) {
             ++i;
-        } else if (a == "--max-memory" && hasValue && parseBytes(args[i + 1], memory)) {
+        } else if (a == "--max-memory" && hasValue && parseMemorySize(args[i + 1], memory)) {
             ++i;
         } else if (a.rfind("-", 0) != 0 && dir.empty()) {
             dir = a;
@@ -188,7 +154,7 @@ int runSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
 
     // More than the process may map would end in a failed allocation, which stops the search
     // at its limit all the same.
-    options.maxMemory = std::min(memory, addressSpace());
+    options.maxMemory = memoryCeiling(memory);
     const bool terminal = &err == &std::cerr && isatty(STDERR_FILENO);
     const auto started = std::chrono::steady_clock::now();
     bool shown = false;

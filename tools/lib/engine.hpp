@@ -1,0 +1,966 @@
+// Positions of a board's movable blocks packed into integers, and the moves between them: one
+// step or one drag, forwards or backwards, under the game's pushing rules or the classic rules.
+// The search and the generator share it.
+#pragma once
+
+#include "cellBoard.hpp"
+#include "memoryBudget.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+// Right, left, down, up: the opposite of a direction is the one with its last bit flipped.
+const cell directions[4] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+
+// Cells some movable block may stand on fit in this many: beyond, the board is not searched.
+const int mostRegionCells = 4096;
+
+// Movable blocks alike in everything the rules and the targets look at, stored as one.
+struct kind {
+    int direction = 0; // 0 any, 1 horizontal only, 2 vertical only
+    int solidity = 0;
+    int group = 0;                          // solidity group: 0 collides with every block
+    std::vector<cell> shape;                // from the anchor, the top square furthest left
+    std::vector<std::vector<cell>> targets; // by square of `shape`, sorted; empty: anywhere
+    std::vector<std::size_t> members;       // the board's pieces of this kind, in board order
+    std::vector<int> domain;                // region cells where the anchor fits on the walls
+    std::vector<int> domainOf;              // by region cell: index in `domain`, or -1
+    std::vector<int> next;                  // by domain index * 4 + direction: index, or -1
+    std::vector<char> good;                 // by domain index: every square on a target
+    // By domain index: the block alone on the walls can reach a place where it is good.
+    std::vector<char> useful;
+    bool hasTargets = false;
+    int first = 0; // its slots are first .. first + members.size() - 1
+    int bits = 0;  // width of one slot's field in a key
+};
+
+// The board as the engine sees it, whatever the width of its bitboards. The region is the
+// smallest rectangle holding every cell not covered by a wall that every block collides with;
+// a region cell is numbered row by row from its top-left corner.
+struct layout {
+    int width = 0;
+    int height = 0;
+    int left = 0;
+    int top = 0;
+    int regionWidth = 0;
+    int regionHeight = 0;
+    std::vector<kind> kinds; // the largest blocks first
+    std::vector<int> slotKind;
+    std::vector<std::size_t> slotPiece;
+    std::vector<cell> firstOffset;    // the piece's first square from its anchor
+    std::vector<std::uint16_t> start; // by slot: the pieces' places, domain indices
+    std::vector<int> slotWord;        // where a slot's field lies in a key
+    std::vector<int> slotShift;
+    int words = 1;
+    int groups = 1;
+    bool fixedGood = true; // every fixed block stands on its targets
+
+    int regionCells() const { return regionWidth * regionHeight; }
+    int slots() const { return static_cast<int>(slotKind.size()); }
+    cell boardCell(int regionCell) const {
+        return {left + regionCell % regionWidth, top + regionCell / regionWidth};
+    }
+    // The region cell of a board cell, or -1.
+    int regionCell(cell c) const;
+    cell anchorCell(int slot, std::uint16_t at) const {
+        return boardCell(kinds[slotKind[slot]].domain[at]);
+    }
+    // The cell of the slot's piece's first square (as the level lists it).
+    cell firstSquare(int slot, std::uint16_t at) const {
+        const cell a = anchorCell(slot, at);
+        return {a.x + firstOffset[slot].x, a.y + firstOffset[slot].y};
+    }
+};
+
+// A movable piece's kind without its places: the shape from its anchor with each square's
+// targets, in reading order.
+kind describe(const piece& p);
+
+// Builds the layout of a searchable board (searchProblem empty). Empty text, or why the board
+// cannot be searched.
+std::string makeLayout(const cellBoard& board, layout& l);
+
+// A key's words side by side with `words` per key; keys compare word by word.
+inline bool keyLess(const std::uint64_t* a, const std::uint64_t* b, int words) {
+    for (int w = 0; w < words; ++w)
+        if (a[w] != b[w])
+            return a[w] < b[w];
+    return false;
+}
+inline bool keyEqual(const std::uint64_t* a, const std::uint64_t* b, int words) {
+    for (int w = 0; w < words; ++w)
+        if (a[w] != b[w])
+            return false;
+    return true;
+}
+inline std::uint64_t mix(std::uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    return h ^ (h >> 33);
+}
+// Spread by the multiplication of Fibonacci hashing, whose top bits the tables use.
+inline std::uint64_t keyHash(const std::uint64_t* k, int words) {
+    std::uint64_t h = k[0];
+    for (int w = 1; w < words; ++w)
+        h = mix(h) ^ k[w];
+    return h * 0x9e3779b97f4a7c15ULL;
+}
+
+// Keys in the order they were added (a search's queue), and an open-addressing set of them
+// that holds the keys themselves: a key already seen costs one look into the set. A key's first
+// word never has its top bit set (makeLayout leaves it free), which marks a free entry.
+class keyTable {
+public:
+    keyTable(int words, memoryBudget& budget)
+        : words(words), keys(budgetAllocator<std::uint64_t>(budget)),
+          set(budgetAllocator<std::uint64_t>(budget)), budget(budget) {}
+
+    std::size_t size() const { return count; }
+    const std::uint64_t* at(std::size_t i) const { return keys.data() + i * words; }
+
+    // Whether the key is new; a new key is added at the end. Throws std::bad_alloc, as the
+    // memory budget does, once the set's next growth would not fit in the budget (the new key
+    // is kept: the search reports it among the positions it reached).
+    bool insert(const std::uint64_t* key) {
+        if (10 * (count + 1) > 7 * entries)
+            grow();
+        if (words == 1) {
+            // Most keys fit a word: the same, without the loops over words.
+            const std::uint64_t k = key[0];
+            const std::size_t mask = entries - 1;
+            for (std::size_t i = (k * 0x9e3779b97f4a7c15ULL) >> shift;; i = (i + 1) & mask) {
+                const std::uint64_t e = set[i];
+                if (e == k)
+                    return false;
+                if (e == free) {
+                    set[i] = k;
+                    keys.push_back(k);
+                    ++count;
+                    affordGrowth();
+                    return true;
+                }
+            }
+        }
+        std::uint64_t* e = slot(key);
+        if (e[0] != free)
+            return false;
+        std::copy(key, key + words, e);
+        keys.insert(keys.end(), key, key + words);
+        ++count;
+        affordGrowth();
+        return true;
+    }
+
+    bool contains(const std::uint64_t* key) const { return entries != 0 && slot(key)[0] != free; }
+
+    // Empties the table, in time proportional to what it holds when that is little. Entries
+    // are all found before any is freed: a freed entry would cut the probe sequences through it.
+    void clear() {
+        if (8 * count < entries) {
+            found.clear();
+            for (std::size_t n = 0; n < count; ++n)
+                found.push_back(slot(at(n)));
+            for (std::uint64_t* e : found)
+                e[0] = free;
+        } else {
+            std::fill(set.begin(), set.end(), free);
+        }
+        keys.clear();
+        count = 0;
+    }
+
+private:
+    static constexpr std::uint64_t free = ~std::uint64_t(0);
+
+    // The entry holding the key, or the free entry where it would go.
+    std::uint64_t* slot(const std::uint64_t* key) const {
+        const std::size_t mask = entries - 1;
+        std::uint64_t* base = const_cast<std::uint64_t*>(set.data());
+        for (std::size_t i = keyHash(key, words) >> shift;; i = (i + 1) & mask) {
+            std::uint64_t* e = base + i * words;
+            if (e[0] == free || keyEqual(e, key, words))
+                return e;
+        }
+    }
+
+    void affordGrowth() const {
+        if (!budget.affords(2 * entries * words * sizeof(std::uint64_t)))
+            throw std::bad_alloc();
+    }
+
+    void grow() {
+        const std::size_t bigger = std::max<std::size_t>(64, entries * 2);
+        set.assign(bigger * words, free);
+        entries = bigger;
+        shift = 64;
+        for (std::size_t n = bigger; n > 1; n /= 2)
+            --shift;
+        for (std::size_t n = 0; n < count; ++n)
+            std::copy(at(n), at(n) + words, slot(at(n)));
+    }
+
+    int words;
+    std::size_t count = 0;
+    std::size_t entries = 0;
+    int shift = 64; // of a hash, leaving the bits of an entry's number
+    budgetVector<std::uint64_t> keys;
+    budgetVector<std::uint64_t> set;
+    std::vector<std::uint64_t*> found;
+    const memoryBudget& budget;
+};
+
+// A set of cells as bits, region cell i in bit i % 64 of word i / 64.
+template <int N> struct bits {
+    std::uint64_t w[N] = {};
+
+    bits operator&(const bits& o) const {
+        bits r;
+        for (int i = 0; i < N; ++i)
+            r.w[i] = w[i] & o.w[i];
+        return r;
+    }
+    bits operator|(const bits& o) const {
+        bits r;
+        for (int i = 0; i < N; ++i)
+            r.w[i] = w[i] | o.w[i];
+        return r;
+    }
+    bits operator~() const {
+        bits r;
+        for (int i = 0; i < N; ++i)
+            r.w[i] = ~w[i];
+        return r;
+    }
+    bits& operator|=(const bits& o) {
+        for (int i = 0; i < N; ++i)
+            w[i] |= o.w[i];
+        return *this;
+    }
+    bool any() const {
+        std::uint64_t a = 0;
+        for (int i = 0; i < N; ++i)
+            a |= w[i];
+        return a != 0;
+    }
+    bool meets(const bits& o) const {
+        std::uint64_t a = 0;
+        for (int i = 0; i < N; ++i)
+            a |= w[i] & o.w[i];
+        return a != 0;
+    }
+    bool operator==(const bits& o) const {
+        for (int i = 0; i < N; ++i)
+            if (w[i] != o.w[i])
+                return false;
+        return true;
+    }
+    void set(int i) { w[i >> 6] |= std::uint64_t(1) << (i & 63); }
+    // Bit i of the result is bit i - k of this one.
+    bits up(int k) const {
+        bits r;
+        const int q = k >> 6, s = k & 63;
+        for (int i = N - 1; i >= q; --i) {
+            r.w[i] = w[i - q] << s;
+            if (s != 0 && i - q - 1 >= 0)
+                r.w[i] |= w[i - q - 1] >> (64 - s);
+        }
+        return r;
+    }
+    // Bit i of the result is bit i + k of this one.
+    bits down(int k) const {
+        bits r;
+        const int q = k >> 6, s = k & 63;
+        for (int i = 0; i + q < N; ++i) {
+            r.w[i] = w[i + q] >> s;
+            if (s != 0 && i + q + 1 < N)
+                r.w[i] |= w[i + q + 1] << (64 - s);
+        }
+        return r;
+    }
+    template <class F> void forEach(F f) const {
+        for (int i = 0; i < N; ++i)
+            for (std::uint64_t x = w[i]; x != 0; x &= x - 1)
+                f(i * 64 + __builtin_ctzll(x));
+    }
+};
+
+// The moves of one board's positions, with bitboards of N words. A position is a domain index
+// (std::uint16_t) a slot; a key packs them, the slots of one kind sorted when canonical. Moves
+// are handed to a callback f(held, direction, places, key, goal): the places keep each slot's
+// identity, the key is canonical, goal tells whether every block stands on its targets; a
+// callback returns false to stop the walk, which then returns false. Not for use from two
+// threads: it keeps its working space.
+template <int N> class space {
+public:
+    using board = bits<N>;
+
+    // One position with the cells its blocks cover.
+    struct state {
+        std::vector<std::uint16_t> at;
+        std::vector<board> mask; // by slot
+        board all;
+        std::vector<board> group;       // by solidity group (0 unused)
+        std::vector<std::uint64_t> key; // canonical
+        int good = 0;                   // slots on their targets
+        bool sorted = false;            // each kind's slots in order, as a canonical key holds them
+        // By region cell: the slot covering it, when pushes are searched and every block
+        // collides with every other (only cells that blocks cover are meaningful); made when
+        // first asked for.
+        mutable std::vector<std::uint16_t> owner;
+        mutable bool ownerMade = false;
+    };
+
+    space(const layout& l, bool classic, memoryBudget& budget)
+        : lay(l), classic(classic), inner(l.words, budget) {
+        const int cells = l.regionCells();
+        for (int c = 0; c < cells; ++c) {
+            valid.set(c);
+            if (c % l.regionWidth != 0)
+                notLeft.set(c);
+            if (c % l.regionWidth != l.regionWidth - 1)
+                notRight.set(c);
+        }
+        for (const kind& k : l.kinds) {
+            std::vector<board> m(k.domain.size());
+            board anchors;
+            std::vector<int> offsets;
+            for (cell o : k.shape)
+                offsets.push_back(o.y * l.regionWidth + o.x);
+            for (std::size_t i = 0; i < k.domain.size(); ++i) {
+                for (int o : offsets)
+                    m[i].set(k.domain[i] + o);
+                anchors.set(k.domain[i]);
+            }
+            masks.push_back(m);
+            anchorBits.push_back(anchors);
+            shapeOffsets.push_back(offsets);
+        }
+        for (int s = 0; s < l.slots(); ++s) {
+            const int k = l.slotKind[s];
+            const kind& kd = l.kinds[k];
+            slot t;
+            t.next = kd.next.data();
+            t.masks = masks[k].data();
+            t.good = kd.good.data();
+            t.domain = kd.domain.data();
+            t.domainOf = kd.domainOf.data();
+            t.offsets = shapeOffsets[k].data();
+            t.squares = static_cast<int>(shapeOffsets[k].size());
+            t.anchors = anchorBits[k];
+            t.group = kd.group;
+            t.word = l.slotWord[s];
+            t.shift = l.slotShift[s];
+            t.field = kd.bits == 0 ? 0 : ((std::uint64_t(1) << kd.bits) - 1) << t.shift;
+            t.runFirst = kd.first;
+            t.runEnd = kd.first + static_cast<int>(kd.members.size());
+            t.across = kd.direction != 2;
+            t.along = kd.direction != 1;
+            slots.push_back(t);
+        }
+        mark.assign(l.slots(), 0);
+        inS.assign(l.slots(), 0);
+        forbidden.assign(l.slots(), 0);
+        scratch.resize(l.slots());
+        sorted.resize(l.slots());
+        childKey.resize(l.words);
+        innerKey.resize(l.words);
+        innerState = fresh();
+    }
+
+    state fresh() const {
+        state s;
+        s.at.resize(lay.slots());
+        s.mask.resize(lay.slots());
+        s.group.resize(lay.groups);
+        s.key.resize(lay.words);
+        if (!classic && lay.groups == 1)
+            s.owner.resize(lay.regionCells());
+        return s;
+    }
+
+    // Fills the cells and the key of a position whose places are in s.at.
+    void load(state& s) {
+        cover(s);
+        encode(s.at.data(), true, s.key.data());
+        s.sorted = false;
+    }
+
+    // The position of a canonical key.
+    void load(state& s, const std::uint64_t* key) {
+        decode(key, s.at.data());
+        cover(s);
+        std::copy(key, key + lay.words, s.key.data());
+        s.sorted = true;
+    }
+
+    const board& maskOf(int slot, int at) const { return slots[slot].masks[at]; }
+    int groupOf(int slot) const { return slots[slot].group; }
+
+    bool collide(int a, int b) const {
+        return slots[a].group == 0 || slots[a].group != slots[b].group;
+    }
+
+    // Cells of the blocks that slot i collides with.
+    board blockers(const state& s, int i) const {
+        const int g = slots[i].group;
+        return s.all & ~(g == 0 ? s.mask[i] : s.group[g]);
+    }
+
+    board shifted(const board& b, int d) const {
+        switch (d) {
+        case 0:
+            return b.up(1) & notLeft;
+        case 1:
+            return b.down(1) & notRight;
+        case 2:
+            return b.up(lay.regionWidth) & valid;
+        default:
+            return b.down(lay.regionWidth);
+        }
+    }
+
+    int nextOf(int slot, std::uint16_t at, int d) const { return slots[slot].next[at * 4 + d]; }
+
+    // One-cell step of the held slot, pushing every colliding block in the way and what those
+    // push in turn, all by the same step (none under the classic rules); fails as a whole on a
+    // wall, the board's edge or a forbidden direction. On success `moved` holds the slots that
+    // take the step, the held one first.
+    bool push(const state& s, int held, int d, std::vector<int>& moved) {
+        moved.clear();
+        moved.push_back(held);
+        bool stamped = false;
+        for (std::size_t i = 0; i < moved.size(); ++i) {
+            const int m = moved[i];
+            const int to = nextOf(m, s.at[m], d);
+            if (to < 0)
+                return false;
+            const board hit = slots[m].masks[to] & blockers(s, m);
+            if (!hit.any())
+                continue;
+            if (classic)
+                return false;
+            if (!stamped) {
+                newStamp();
+                mark[held] = stamp;
+                stamped = true;
+            }
+            if (const std::uint16_t* owner = owners(s)) {
+                hit.forEach([&](int c) {
+                    const int r = owner[c];
+                    if (mark[r] != stamp) {
+                        mark[r] = stamp;
+                        moved.push_back(r);
+                    }
+                });
+                continue;
+            }
+            for (int r = 0; r < lay.slots(); ++r)
+                if (mark[r] != stamp && collide(m, r) && s.mask[r].meets(hit)) {
+                    mark[r] = stamp;
+                    moved.push_back(r);
+                }
+        }
+        return true;
+    }
+
+    // Every position one drag of any block but `skip` reaches from s. A search skips the
+    // block that the drag into s held: all that it reaches from s, it reached before.
+    template <class F> bool forEachDrag(const state& s, int skip, F&& f) {
+        if (!classic) {
+            for (int h = 0; h < lay.slots(); ++h)
+                if (h != skip && !forEachDragOf(s, h, f))
+                    return false;
+            return true;
+        }
+        scratch = s.at;
+        board ahead[4];
+        besideFree(s, ahead);
+        const board sideways = ahead[0] | ahead[1];
+        const board upDown = ahead[2] | ahead[3];
+        for (int h = 0; h < lay.slots(); ++h) {
+            const slot& t = slots[h];
+            // A block of solidity 0 that touches no free cell cannot move.
+            if (h == skip || (t.group == 0 && !((t.across && s.mask[h].meets(sideways)) ||
+                                                (t.along && s.mask[h].meets(upDown)))))
+                continue;
+            if (!slide(s, h, f))
+                return false;
+        }
+        return true;
+    }
+
+    // Every position one step from s, but for the step of slot skip / 4 in direction
+    // skip % 4 (a classic search skips the step back to where it came from).
+    template <class F> bool forEachStep(const state& s, int skip, F&& f) {
+        scratch = s.at;
+        if (!classic) {
+            for (int h = 0; h < lay.slots(); ++h)
+                if (!stepsOf(s, h, f))
+                    return false;
+            return true;
+        }
+        board ahead[4];
+        besideFree(s, ahead);
+        for (int h = 0; h < lay.slots(); ++h) {
+            if (slots[h].group != 0) {
+                if (!stepsOf(s, h, f))
+                    return false;
+                continue;
+            }
+            const int* next = slots[h].next + 4 * s.at[h];
+            const board* place = slots[h].masks;
+            const board stop = blockers(s, h);
+            for (int d = 0; d < 4; ++d) {
+                if (!s.mask[h].meets(ahead[d]) || h * 4 + d == skip)
+                    continue;
+                const int to = next[d];
+                if (to >= 0 && !place[to].meets(stop) && !emitOne(s, h, to, d, f))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    // Every position from which one step of `held` leads to s. A push cannot always be undone
+    // by one step (a block pushing two blocks side by side pulls neither back), so the steps
+    // back are not the steps forward: this finds every set of blocks the step may have pushed.
+    template <class F> bool forEachStepBack(const state& s, F&& f) {
+        scratch = s.at;
+        for (int h = 0; h < lay.slots(); ++h)
+            if (!stepsBackOf(s, h, f))
+                return false;
+        return true;
+    }
+
+    // Every position one drag of `held` reaches from s, s itself excepted, each once.
+    template <class F> bool forEachDragOf(const state& s, int h, F&& f) {
+        scratch = s.at;
+        if (classic)
+            return slide(s, h, f);
+        return flood(s, h, f,
+                     [this](const state& at, int held, auto&& g) { return stepsOf(at, held, g); });
+    }
+
+    // Every position from which one drag of `held` reaches s.
+    template <class F> bool forEachDragBackOf(const state& s, int h, F&& f) {
+        scratch = s.at;
+        if (classic)
+            return slide(s, h, f);
+        return flood(s, h, f, [this](const state& at, int held, auto&& g) {
+            return stepsBackOf(at, held, g);
+        });
+    }
+
+    // Every position from which one drag of any block but `skip` reaches s (a drag back
+    // from where the held block came finds nothing new either).
+    template <class F> bool forEachDragBack(const state& s, int skip, F&& f) {
+        if (classic)
+            return forEachDrag(s, skip, f);
+        for (int h = 0; h < lay.slots(); ++h)
+            if (h != skip && !forEachDragBackOf(s, h, f))
+                return false;
+        return true;
+    }
+
+    // Packs places into a key; canonical sorts the slots of each kind first.
+    void encode(const std::uint16_t* at, bool canonical, std::uint64_t* key) {
+        const std::uint16_t* from = at;
+        if (canonical) {
+            for (int i = 0; i < lay.slots(); ++i)
+                sorted[i] = at[i];
+            for (const kind& k : lay.kinds) {
+                const int end = k.first + static_cast<int>(k.members.size());
+                for (int i = k.first + 1; i < end; ++i)
+                    for (int j = i; j > k.first && sorted[j - 1] > sorted[j]; --j)
+                        std::swap(sorted[j - 1], sorted[j]);
+            }
+            from = sorted.data();
+        }
+        for (int w = 0; w < lay.words; ++w)
+            key[w] = 0;
+        for (int i = 0; i < lay.slots(); ++i)
+            key[slots[i].word] |= static_cast<std::uint64_t>(from[i]) << slots[i].shift;
+    }
+
+    void decode(const std::uint64_t* key, std::uint16_t* at) const {
+        for (int i = 0; i < lay.slots(); ++i) {
+            const slot& t = slots[i];
+            at[i] = static_cast<std::uint16_t>((key[t.word] & t.field) >> t.shift);
+        }
+    }
+
+    // The slot a block of slot h in `at` takes once the places are canonical.
+    int canonicalSlot(const std::uint16_t* at, int h) const {
+        int rank = slots[h].runFirst;
+        for (int i = slots[h].runFirst; i < slots[h].runEnd; ++i)
+            rank += at[i] < at[h] || (at[i] == at[h] && i < h);
+        return rank;
+    }
+
+    // What a search remembers of the move into a position, for the skips of forEachStep and
+    // forEachDrag: 1 + the canonical slot of the held block * 4 + the step's direction (0 for
+    // a drag); 0, remembering nothing, on boards of too many blocks for 16 bits.
+    std::uint16_t hint(const std::uint16_t* at, int h, int d) const {
+        if (lay.slots() >= 16384)
+            return 0;
+        return static_cast<std::uint16_t>(canonicalSlot(at, h) * 4 + std::max(d, 0) + 1);
+    }
+
+    bool goal(const std::uint16_t* at) const {
+        if (!lay.fixedGood)
+            return false;
+        for (int i = 0; i < lay.slots(); ++i)
+            if (!slots[i].good[at[i]])
+                return false;
+        return true;
+    }
+
+    const layout& lay;
+    const bool classic;
+
+private:
+    // By direction: the cells whose neighbour that way no block covers.
+    void besideFree(const state& s, board* ahead) const {
+        const board open = valid & ~s.all;
+        for (int d = 0; d < 4; ++d)
+            ahead[d] = shifted(open, d ^ 1);
+    }
+
+    void cover(state& s) const {
+        s.all = board();
+        for (int g = 1; g < lay.groups; ++g)
+            s.group[g] = board();
+        s.good = 0;
+        for (int i = 0; i < lay.slots(); ++i) {
+            s.mask[i] = slots[i].masks[s.at[i]];
+            s.all |= s.mask[i];
+            if (slots[i].group != 0)
+                s.group[slots[i].group] |= s.mask[i];
+            s.good += slots[i].good[s.at[i]];
+        }
+        s.ownerMade = false;
+    }
+
+    // The owner map of s, or null when blocks may overlap.
+    const std::uint16_t* owners(const state& s) const {
+        if (s.owner.empty())
+            return nullptr;
+        if (!s.ownerMade) {
+            for (int i = 0; i < lay.slots(); ++i) {
+                const slot& t = slots[i];
+                const int anchor = t.domain[s.at[i]];
+                for (int o = 0; o < t.squares; ++o)
+                    s.owner[anchor + t.offsets[o]] = static_cast<std::uint16_t>(i);
+            }
+            s.ownerMade = true;
+        }
+        return s.owner.data();
+    }
+
+    void newStamp() {
+        if (++stamp == 0) {
+            std::fill(mark.begin(), mark.end(), 0);
+            stamp = 1;
+        }
+    }
+
+    void setField(std::uint64_t* key, int i, std::uint16_t value) const {
+        const slot& t = slots[i];
+        std::uint64_t& w = key[t.word];
+        w = (w & ~t.field) | static_cast<std::uint64_t>(value) << t.shift;
+    }
+
+    // The position s with slot h moved to v, handed to f; scratch holds s.at on entry and exit.
+    template <class F> bool emitOne(const state& s, int h, int v, int d, F& f) {
+        const std::uint16_t value = static_cast<std::uint16_t>(v);
+        scratch[h] = value;
+        if (s.sorted) {
+            // The slot's kind stays sorted once the new place slides to its rank.
+            for (int w = 0; w < lay.words; ++w)
+                childKey[w] = s.key[w];
+            int j = h;
+            if (value > s.at[h])
+                for (; j + 1 < slots[h].runEnd && s.at[j + 1] < value; ++j)
+                    setField(childKey.data(), j, s.at[j + 1]);
+            else
+                for (; j > slots[h].runFirst && s.at[j - 1] > value; --j)
+                    setField(childKey.data(), j, s.at[j - 1]);
+            setField(childKey.data(), j, value);
+        } else {
+            encode(scratch.data(), true, childKey.data());
+        }
+        const bool goal =
+            lay.fixedGood && s.good - slots[h].good[s.at[h]] + slots[h].good[value] == lay.slots();
+        const bool more = f(h, d, scratch.data(), childKey.data(), goal);
+        scratch[h] = s.at[h];
+        return more;
+    }
+
+    // The position s with the slots in `which` moved one step in d, or back from it.
+    template <class F>
+    bool emitMany(const state& s, int held, const std::vector<int>& which, int d, bool back, F& f) {
+        for (int m : which)
+            scratch[m] = static_cast<std::uint16_t>(nextOf(m, s.at[m], back ? d ^ 1 : d));
+        encode(scratch.data(), true, childKey.data());
+        const bool more = f(held, d, scratch.data(), childKey.data(), goal(scratch.data()));
+        for (int m : which)
+            scratch[m] = s.at[m];
+        return more;
+    }
+
+    template <class F> bool stepsOf(const state& s, int h, F& f) {
+        const int* next = slots[h].next + 4 * s.at[h];
+        const board* place = slots[h].masks;
+        const board stop = blockers(s, h);
+        for (int d = 0; d < 4; ++d) {
+            const int to = next[d];
+            if (to < 0)
+                continue;
+            if (!place[to].meets(stop)) {
+                if (!emitOne(s, h, to, d, f))
+                    return false;
+                continue;
+            }
+            if (classic || !push(s, h, d, moved))
+                continue;
+            if (!emitMany(s, h, moved, d, false, f))
+                return false;
+        }
+        return true;
+    }
+
+    template <class F> bool stepsBackOf(const state& s, int h, F& f) {
+        const int* next = slots[h].next + 4 * s.at[h];
+        const board stop = blockers(s, h);
+        for (int d = 0; d < 4; ++d) {
+            const int prev = next[d ^ 1];
+            if (prev < 0)
+                continue;
+            const bool clear = !slots[h].masks[prev].meets(stop);
+            if (classic || !shifted(s.mask[h], d).meets(stop)) {
+                // Nothing ahead that it may have pushed: it came back alone or not at all.
+                if (clear && !emitOne(s, h, prev, d, f))
+                    return false;
+                continue;
+            }
+            backDirection = d;
+            chosen.clear();
+            chosen.push_back(h);
+            inS[h] = 1;
+            extension.clear();
+            addLinks(s, h, 0);
+            const bool more = grow(s, 0, static_cast<int>(extension.size()), f);
+            inS[h] = 0;
+            if (!more)
+                return false;
+        }
+        return true;
+    }
+
+    // A drag under the classic rules: the held block alone, through the cells it fits in.
+    // scratch holds s.at on entry and exit.
+    template <class F> bool slide(const state& s, int h, F& f) {
+        const slot& t = slots[h];
+        const board stop = blockers(s, h);
+        board fits = t.anchors;
+        for (int o = 0; o < t.squares; ++o)
+            fits = fits & ~stop.down(t.offsets[o]);
+        board reach;
+        const int from = t.domain[s.at[h]];
+        reach.set(from);
+        for (;;) {
+            board wider = reach;
+            if (t.across)
+                wider |= shifted(reach, 0) | shifted(reach, 1);
+            if (t.along)
+                wider |= shifted(reach, 2) | shifted(reach, 3);
+            wider = wider & fits;
+            if (wider == reach)
+                break;
+            reach = wider;
+        }
+        bool more = true;
+        reach.forEach([&](int c) {
+            if (more && c != from)
+                more = emitOne(s, h, t.domainOf[c], -1, f);
+        });
+        return more;
+    }
+
+    // Every position that steps of the held slot lead to (`steps` forwards or backwards).
+    template <class F, class S> bool flood(const state& s, int h, F& f, S&& steps) {
+        inner.clear();
+        encode(s.at.data(), false, innerKey.data());
+        inner.insert(innerKey.data());
+        for (std::size_t i = 0; i < inner.size(); ++i) {
+            decode(inner.at(i), innerState.at.data());
+            load(innerState);
+            scratch = innerState.at;
+            bool more = true;
+            auto reached = [&](int, int, const std::uint16_t* to, const std::uint64_t* key,
+                               bool goal) {
+                encode(to, false, innerKey.data());
+                if (!inner.insert(innerKey.data()))
+                    return true;
+                more = f(h, -1, to, key, goal);
+                return more;
+            };
+            if (!steps(innerState, h, reached) || !more)
+                return false;
+        }
+        return true;
+    }
+
+    // Links from slot m: blocks right ahead of it that collide with it and can step back.
+    void addLinks(const state& s, int m, int begin) {
+        const int d = backDirection;
+        const board ahead = shifted(s.mask[m], d) & blockers(s, m);
+        if (!ahead.any())
+            return;
+        auto link = [&](int o) {
+            if (inS[o] || forbidden[o] || nextOf(o, s.at[o], d ^ 1) < 0 ||
+                std::find(extension.begin() + begin, extension.end(), o) != extension.end())
+                return;
+            extension.push_back(o);
+        };
+        if (const std::uint16_t* owner = owners(s)) {
+            ahead.forEach([&](int c) { link(owner[c]); });
+            return;
+        }
+        for (int o = 0; o < lay.slots(); ++o)
+            if (collide(m, o) && s.mask[o].meets(ahead))
+                link(o);
+    }
+
+    // Whether the chosen blocks, stepped back, meet none of the blocks that stay.
+    bool chosenFit(const state& s) const {
+        const int d = backDirection;
+        for (int m : chosen) {
+            const board back = slots[m].masks[nextOf(m, s.at[m], d ^ 1)];
+            if (const std::uint16_t* owner = owners(s)) {
+                bool fits = true;
+                (back & blockers(s, m)).forEach([&](int c) { fits = fits && inS[owner[c]]; });
+                if (!fits)
+                    return false;
+                continue;
+            }
+            for (int r = 0; r < lay.slots(); ++r)
+                if (!inS[r] && collide(m, r) && s.mask[r].meets(back))
+                    return false;
+        }
+        return true;
+    }
+
+    // Every set of blocks reached by links from the held one that the chosen ones extend to
+    // with the candidates extension[begin, end), each set once.
+    template <class F> bool grow(const state& s, int begin, int end, F& f) {
+        if (chosenFit(s) && !emitMany(s, chosen[0], chosen, backDirection, true, f))
+            return false;
+        for (int j = begin; j < end; ++j) {
+            const int v = extension[j];
+            chosen.push_back(v);
+            inS[v] = 1;
+            const int childBegin = static_cast<int>(extension.size());
+            for (int i = j + 1; i < end; ++i)
+                extension.push_back(extension[i]);
+            addLinks(s, v, childBegin);
+            const bool more = grow(s, childBegin, static_cast<int>(extension.size()), f);
+            extension.resize(childBegin);
+            chosen.pop_back();
+            inS[v] = 0;
+            if (!more) {
+                for (int i = begin; i < j; ++i)
+                    --forbidden[extension[i]];
+                return false;
+            }
+            ++forbidden[v];
+        }
+        for (int j = begin; j < end; ++j)
+            --forbidden[extension[j]];
+        return true;
+    }
+
+    // A slot's tables, gathered where its moves read them.
+    struct slot {
+        const int* next;
+        const board* masks;
+        const char* good;
+        const int* domain;
+        const int* domainOf;
+        const int* offsets; // of the squares from the anchor, in region cells
+        int squares;
+        board anchors; // where the anchor fits on the walls
+        int group;
+        int word; // where the slot's field lies in a key
+        int shift;
+        std::uint64_t field;
+        int runFirst; // the slots of its kind
+        int runEnd;
+        bool across; // may move left and right
+        bool along;  // may move up and down
+    };
+
+    std::vector<std::vector<board>> masks; // by kind, by domain index
+    std::vector<board> anchorBits;         // by kind
+    std::vector<std::vector<int>> shapeOffsets;
+    std::vector<slot> slots;
+    board valid, notLeft, notRight;
+    std::vector<unsigned> mark;
+    unsigned stamp = 0;
+    std::vector<int> moved;
+    std::vector<std::uint16_t> scratch;
+    std::vector<std::uint16_t> sorted;
+    std::vector<std::uint64_t> childKey;
+    // The search for the blocks a step back takes along.
+    int backDirection = 0;
+    std::vector<int> chosen;
+    std::vector<int> extension;
+    std::vector<char> inS;
+    std::vector<int> forbidden;
+    // The positions of one drag under the pushing rules, slots told apart.
+    keyTable inner;
+    std::vector<std::uint64_t> innerKey;
+    state innerState;
+};
+
+// Runs f with the space of the narrowest bitboards that hold the layout's region.
+template <class F> auto withSpace(const layout& l, bool classic, memoryBudget& budget, F&& f) {
+    const int words = (l.regionCells() + 63) / 64;
+    if (words <= 1) {
+        space<1> sp(l, classic, budget);
+        return f(sp);
+    }
+    if (words <= 2) {
+        space<2> sp(l, classic, budget);
+        return f(sp);
+    }
+    if (words <= 4) {
+        space<4> sp(l, classic, budget);
+        return f(sp);
+    }
+    if (words <= 16) {
+        space<16> sp(l, classic, budget);
+        return f(sp);
+    }
+    space<mostRegionCells / 64> sp(l, classic, budget);
+    return f(sp);
+}
+
+// Lays the board out and runs f(space, budget), the tables held to `maxMemory` bytes (0: the
+// default ceiling). The board must be searchable.
+template <class F>
+auto onBoard(const cellBoard& board, bool classic, std::size_t maxMemory, F&& f) {
+    layout l;
+    makeLayout(board, l);
+    memoryBudget budget(memoryCeiling(maxMemory));
+    return withSpace(l, classic, budget, [&](auto& sp) { return f(sp, budget); });
+}
+
+} // namespace engine
