@@ -74,6 +74,10 @@ TEST(LevelSource, GivesTheBoardTheBlocksAndTheirRules) {
         {__LINE__,
          "choices: A\nboard:\na.A\n.Aa\n",
          {"3x2 cell 32 win NONE escape NONE", "A: (2, 0) > (0, 0) (2, 1) (1, 1) > (0, 0) (2, 1)"}},
+        // The key block comes last, wherever its letter stands, so that it is drawn on top.
+        {__LINE__,
+         "key: A\nboard:\nAB.a\n",
+         {"4x1 cell 32 win NONE escape NONE", "B: (1, 0)", "A: (0, 0) > (3, 0)"}},
         // Comments anywhere, blank lines around the maps, Windows line ends.
         {__LINE__,
          "; a level\r\nwin: NONE\r\n\r\nboard:\r\n; the start\r\nA.\r\n\r\ngoal:\r\n.a\r\n\r\n",
@@ -120,6 +124,17 @@ TEST(LevelSource, RefusesWhatItCannotMean) {
         {__LINE__, "board:\nA.\ngoal:\nb.\n", "x.level:4: target 'b' of no block B"},
         {__LINE__, "board:\nAA\naa\na.\n", "x.level:2: block A has 2 squares and 3 targets"},
         {__LINE__, "board:\nAA\na.\n.a\n", "x.level:2: the targets of block A are not its shape"},
+        {__LINE__, "theme: Stone\nboard:\nA\n", "x.level:1: \"Stone\" is no theme name (a-z)"},
+        {__LINE__, "emblem:\nboard:\nA\n", "x.level:1: \"\" is no emblem name (a-z)"},
+        {__LINE__, "caption:  \nboard:\nA\n", "x.level:1: an empty caption"},
+        {__LINE__, "key: AB\nboard:\nA\n", "x.level:1: \"AB\" is no block letter"},
+        {__LINE__, "key: B\nboard:\nA\n", "x.level:1: no block B on the board"},
+        {__LINE__, "key: A\nboard:\nA.\n", "x.level:1: the key block A has no target"},
+        {__LINE__, "fixed: A\nkey: A\nboard:\nAa\n", "x.level:2: the key block A is fixed"},
+        {__LINE__, "hardest: 12\nboard:\nA\n",
+         "x.level:1: \"12\" is not \"N steps\" or \"N drags\""},
+        {__LINE__, "hardest: 12 moves\nboard:\nA\n",
+         "x.level:1: \"12 moves\" is not \"N steps\" or \"N drags\""},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.line);
@@ -179,6 +194,23 @@ TEST(LevelSource, MakesTheLevelFileOfItsBoard) {
               "</block>\n");
 }
 
+TEST(LevelSource, KeepsHowTheLevelIsDrawnApartFromTheLevel) {
+    const std::string looks = "theme: ice\n"
+                              "key: A\n"
+                              "caption: Drag the red block onto its outline\n"
+                              "emblem: crown\n"
+                              "hardest: 83 steps\n";
+    const levelSource level = parseLevelSource(looks + "board:\nAa\n", "x.level");
+    EXPECT_EQ(level.looks.theme, "ice");
+    EXPECT_EQ(level.looks.key, 'A');
+    EXPECT_EQ(level.looks.caption, "Drag the red block onto its outline");
+    EXPECT_EQ(level.looks.emblem, "crown");
+    EXPECT_EQ(level.hardest, "83 steps");
+    // The game never sees any of it.
+    EXPECT_EQ(levelXml(level), levelXml(parseLevelSource("board:\nAa\n", "x.level")));
+    EXPECT_EQ(levelSourceText(level), looks + "\nboard:\nAa\n");
+}
+
 // The written text of every shipped source and template reads back as the same level.
 TEST(LevelSource, WrittenTextReadsBackAsTheSameLevel) {
     int read = 0;
@@ -194,6 +226,11 @@ TEST(LevelSource, WrittenTextReadsBackAsTheSameLevel) {
             EXPECT_EQ(again.escape, level.escape);
             EXPECT_EQ(again.cell, level.cell);
             EXPECT_EQ(again.letters, level.letters);
+            EXPECT_EQ(again.looks.theme, level.looks.theme);
+            EXPECT_EQ(again.looks.key, level.looks.key);
+            EXPECT_EQ(again.looks.caption, level.looks.caption);
+            EXPECT_EQ(again.looks.emblem, level.looks.emblem);
+            EXPECT_EQ(again.hardest, level.hardest);
             EXPECT_EQ(levelXml(again), levelXml(level));
             ++read;
         }

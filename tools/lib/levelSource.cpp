@@ -118,8 +118,9 @@ private:
             fail(l.number, "not a \"key: value\" line");
         const std::string key = trimmed(l.text.substr(0, colon));
         const std::string value = trimmed(l.text.substr(colon + 1));
-        static const std::set<std::string> keys{"win",      "escape", "cell",     "horizontal",
-                                                "vertical", "fixed",  "solidity", "choices"};
+        static const std::set<std::string> keys{
+            "win",     "escape",  "cell",  "horizontal", "vertical", "fixed",  "solidity",
+            "choices", "theme",   "key",   "caption",    "emblem",   "hardest"};
         if (!keys.count(key))
             fail(l.number, "unknown key \"" + key + "\"");
         if (!seen.insert(key).second)
@@ -133,6 +134,24 @@ private:
             if (!smallNumber(value, result.cell) || result.cell < 1 || result.cell > maxBoardSide)
                 fail(l.number,
                      "a cell is 1 to " + std::to_string(maxBoardSide) + " pixels, not " + value);
+        } else if (key == "theme" || key == "emblem") {
+            if (value.empty() || !std::all_of(value.begin(), value.end(),
+                                              [](char c) { return c >= 'a' && c <= 'z'; }))
+                fail(l.number, "\"" + value + "\" is no " + key + " name (a-z)");
+            (key == "theme" ? result.looks.theme : result.looks.emblem) = value;
+        } else if (key == "key") {
+            result.looks.key = letter(l, value);
+            keyLine = l.number;
+        } else if (key == "caption") {
+            if (value.empty())
+                fail(l.number, "an empty caption");
+            result.looks.caption = value;
+        } else if (key == "hardest") {
+            const std::vector<std::string> w = words(value);
+            int moves = 0;
+            if (w.size() != 2 || !smallNumber(w[0], moves) || (w[1] != "steps" && w[1] != "drags"))
+                fail(l.number, "\"" + value + "\" is not \"N steps\" or \"N drags\"");
+            result.hardest = w[0] + " " + w[1];
         } else if (key == "solidity") {
             for (const std::string& pair : words(value)) {
                 int group = 0;
@@ -219,6 +238,11 @@ private:
             if (!blocks.count(letter) || blocks[letter].squares.empty())
                 fail(number, std::string("no block ") + letter + " on the board");
         }
+        const char key = result.looks.key;
+        if (key != 0 && fixed.count(key))
+            fail(keyLine, std::string("the key block ") + key + " is fixed");
+        if (key != 0 && blocks[key].targets.empty())
+            fail(keyLine, std::string("the key block ") + key + " has no target");
         for (char letter : horizontal) {
             if (vertical.count(letter))
                 fail(named[letter],
@@ -237,19 +261,25 @@ private:
             result.board.pieces.push_back(p);
             result.letters += '#';
         }
-        for (const auto& [letter, found] : blocks) {
-            piece p;
-            p.movable = !fixed.count(letter);
-            p.direction = horizontal.count(letter) ? horizontalOnly
-                          : vertical.count(letter) ? verticalOnly
-                                                   : anyDirection;
-            p.solidity = solidity.count(letter) ? solidity[letter] : 0;
-            p.squares = found.squares;
-            p.targets = targetsOf(letter, found);
-            result.board.pieces.push_back(p);
-            result.letters += letter;
-        }
+        for (const auto& [letter, found] : blocks)
+            if (letter != result.looks.key)
+                addBlock(letter, found);
+        if (result.looks.key != 0)
+            addBlock(result.looks.key, blocks.at(result.looks.key));
         return result;
+    }
+
+    void addBlock(char letter, const blockFound& found) {
+        piece p;
+        p.movable = !fixed.count(letter);
+        p.direction = horizontal.count(letter) ? horizontalOnly
+                      : vertical.count(letter) ? verticalOnly
+                                               : anyDirection;
+        p.solidity = solidity.count(letter) ? solidity[letter] : 0;
+        p.squares = found.squares;
+        p.targets = targetsOf(letter, found);
+        result.board.pieces.push_back(p);
+        result.letters += letter;
     }
 
     // One list a square: every target of a block in "choices"; otherwise the k-th target in
@@ -278,6 +308,7 @@ private:
     std::set<char> horizontal, vertical, fixed, choices;
     std::map<char, int> solidity;
     std::map<char, int> named; // letters named in the header, with the line naming them first
+    int keyLine = 0;
     int width = 0, height = 0;
     std::vector<cell> walls;
     std::map<char, blockFound> blocks;
@@ -362,6 +393,15 @@ std::string levelSourceText(const levelSource& level) {
         text += "escape: " + level.escape + "\n";
     if (level.cell != defaultCellSide)
         text += "cell: " + std::to_string(level.cell) + "\n";
+    const levelLooks& looks = level.looks;
+    for (const auto& [key, value] :
+         {std::pair<const char*, std::string>{"theme", looks.theme},
+          {"key", looks.key != 0 ? std::string(1, looks.key) : ""},
+          {"caption", looks.caption},
+          {"emblem", looks.emblem},
+          {"hardest", level.hardest}})
+        if (!value.empty())
+            text += std::string(key) + ": " + value + "\n";
     std::string horizontal, vertical, fixed, solidity, choices;
     auto add = [](std::string& list, const std::string& word) {
         list += (list.empty() ? "" : " ") + word;
@@ -376,9 +416,9 @@ std::string levelSourceText(const levelSource& level) {
         if (letter == '#')
             continue;
         const std::string name(1, letter);
-        if (p.direction == 1)
+        if (p.direction == horizontalOnly)
             add(horizontal, name);
-        if (p.direction == 2)
+        if (p.direction == verticalOnly)
             add(vertical, name);
         if (!p.movable)
             add(fixed, name);

@@ -8,12 +8,24 @@
 
 #include <string>
 
+// How the level is drawn, which the game never reads: only the pictures carry it.
+struct levelLooks {
+    std::string theme;   // the art's palette and material; empty: the art's default
+    char key = 0;        // the block the level is about, drawn in the theme's key colour; 0: none
+    std::string caption; // a line of teaching drawn into the board; empty: none
+    std::string emblem;  // the sign on the pack's cover, read from a pack's first level
+};
+
 struct levelSource {
     std::string win = "NONE"; // effect words of the level format
     std::string escape = "NONE";
     int cell = defaultCellSide; // side of the square cells, in pixels
+    levelLooks looks;
+    // What the generator proved of the position it wrote, "N steps" or "N drags"; empty for a
+    // level drawn by hand.
+    std::string hardest;
     // The walls first (all '#' cells, one fixed piece, when there are any), then the blocks in
-    // the order of their letters.
+    // the order of their letters, the key block last so that the game draws it over the others.
     cellBoard board;
     std::string letters; // the letter of each piece, '#' for the walls
 };
