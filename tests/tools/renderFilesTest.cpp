@@ -241,7 +241,9 @@ TEST(renderFiles, everyLevelsPicturesMatchItsLevel) {
             const std::string dir = pack + "/" + name;
             SCOPED_TRACE(dir);
             scratchDir fresh;
-            ASSERT_NO_THROW(writeLevelPictures(loadScene(dir), fresh.path));
+            const levelLooks looks =
+                readLevelSource(sourceRoot + "/" + packName + "/" + name + ".level").looks;
+            ASSERT_NO_THROW(writeLevelPictures(loadScene(dir, looks), fresh.path));
             for (const char* picture : {"background.png", "foreground.png", "snapshot.png"}) {
                 EXPECT_EQ(pixelDifference(dir + "/" + picture, fresh.path + "/" + picture), "");
             }
@@ -258,7 +260,10 @@ TEST(renderFiles, everyCoverMatchesItsFirstLevel) {
         const std::string pack = levelRoot + "/" + name;
         SCOPED_TRACE(pack);
         scratchDir fresh;
-        ASSERT_NO_THROW(writeCover(loadScene(firstLevelOf(pack)), fresh.path));
+        const std::string first = firstLevelOf(pack);
+        const levelLooks looks =
+            readLevelSource(sourceRoot + first.substr(levelRoot.size()) + ".level").looks;
+        ASSERT_NO_THROW(writeCover(loadScene(first, looks), fresh.path));
         EXPECT_EQ(pixelDifference(pack + "/cover.png", fresh.path + "/cover.png"), "");
     }
 }

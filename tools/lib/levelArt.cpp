@@ -289,7 +289,7 @@ void paintScaled(cairo_t* cr, const levelScene& s, double x, double y, double w,
 
 } // namespace
 
-levelScene sceneOf(const niveau& level) {
+levelScene sceneOf(const niveau& level, const levelLooks& looks) {
     cellBoard board;
     std::string problem;
     if (!readCells(level, board, problem)) {
@@ -300,6 +300,9 @@ levelScene sceneOf(const niveau& level) {
     scene.cellHeight = level.sizey;
     scene.columns = level.casex;
     scene.rows = level.casey;
+    scene.theme = looks.theme;
+    scene.caption = looks.caption;
+    scene.emblem = looks.emblem;
     auto positions = [](const std::vector<cell>& cells) {
         std::vector<position> out;
         for (const cell& c : cells) {
@@ -329,6 +332,8 @@ levelScene sceneOf(const niveau& level) {
         }
         scene.pieces.push_back(std::move(art));
     }
+    if (looks.key != 0 && !scene.pieces.empty() && scene.pieces.back().movable)
+        scene.pieces.back().key = true;
     return scene;
 }
 

@@ -5,6 +5,7 @@
 #include "canvas.hpp"
 #include "carre.hpp"
 #include "levelCheck.hpp"
+#include "levelSource.hpp"
 
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ struct pieceArt {
     bool movable = true;
     int direction = anyDirection; // as block::direction
     int solidity = 0;             // non-zero: passes through blocks of the same value
+    bool key = false;             // the block the level is about
     rgb colour{};
 };
 
@@ -27,16 +29,20 @@ struct levelScene {
     int columns = 10;
     int rows = 10;
     std::vector<pieceArt> pieces;
+    std::string theme;   // empty: the default look
+    std::string caption; // a line drawn into the board
+    std::string emblem;  // the sign of the pack's cover
 
     int width() const { return cellWidth * columns; }
     int height() const { return cellHeight * rows; }
 };
 
 // Movable blocks with targets get the vivid colours in turn; blocks that only stand in the way
-// share one plain colour (fixed blocks never move, so their targets are not marked). Throws
-// std::runtime_error when a square is not on a whole cell of the board's grid, since the pictures
-// are drawn cell by cell.
-levelScene sceneOf(const niveau& level);
+// share one plain colour (fixed blocks never move, so their targets are not marked). With a key
+// in `looks`, the level's last block is the key: a level source writes its key block last.
+// Throws std::runtime_error when a square is not on a whole cell of the board's grid, since the
+// pictures are drawn cell by cell.
+levelScene sceneOf(const niveau& level, const levelLooks& looks = {});
 
 // Both fill the board's pixel grid, cells of `cellWidth` x `cellHeight` from (0, 0).
 void paintBackground(cairo_t* cr, const levelScene& scene);

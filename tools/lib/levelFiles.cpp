@@ -8,12 +8,12 @@
 #include <optional>
 #include <stdexcept>
 
-levelScene loadScene(const std::string& levelDir) {
+levelScene loadScene(const std::string& levelDir, const levelLooks& looks) {
     const quietSfmlErrors quiet; // the pictures being drawn may not exist yet
     niveau level;
     if (std::optional<levelRefusal> refused = loadLevel(level, levelDir))
         throw std::runtime_error(refused->message);
-    return sceneOf(level);
+    return sceneOf(level, looks);
 }
 
 void writeLevelPictures(const levelScene& scene, const std::string& outDir) {

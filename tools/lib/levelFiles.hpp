@@ -5,9 +5,9 @@
 
 #include <string>
 
-// Reads DIR/level.xml with the game's own loader. Throws std::runtime_error with the game's
-// message when the game would reject the file.
-levelScene loadScene(const std::string& levelDir);
+// Reads DIR/level.xml with the game's own loader, to be drawn with `looks`. Throws
+// std::runtime_error with the game's message when the game would reject the file.
+levelScene loadScene(const std::string& levelDir, const levelLooks& looks = {});
 
 // Writes background.png, foreground.png and snapshot.png into `outDir`.
 void writeLevelPictures(const levelScene& scene, const std::string& outDir);

@@ -1,4 +1,5 @@
-// quarn-level make: writes a level's level.xml and pictures from its level source.
+// quarn-level make: writes a level's level.xml and pictures from its level source, and with
+// --cover its pack's cover, which shows the pack's first level.
 #include "levelFiles.hpp"
 #include "levelSource.hpp"
 #include "toolCommands.hpp"
@@ -9,8 +10,8 @@
 #include <stdexcept>
 
 int makeCommand(const arguments& args) {
-    if (args.size() != 2) {
-        std::cerr << "usage: quarn-level make SOURCE OUTDIR\n";
+    if (args.size() != 2 && !(args.size() == 4 && args[2] == "--cover")) {
+        std::cerr << "usage: quarn-level make SOURCE OUTDIR [--cover PACKDIR]\n";
         return 2;
     }
     const std::string& source = args[0];
@@ -24,8 +25,11 @@ int makeCommand(const arguments& args) {
         out.close();
         if (failure || !out)
             throw std::runtime_error(dir + "/level.xml: cannot be written");
-        // The pictures are drawn from the level as the game reads it.
-        writeLevelPictures(loadScene(dir), dir);
+        // The pictures are drawn from the level as the game reads it, in the source's looks.
+        const levelScene scene = loadScene(dir, level.looks);
+        writeLevelPictures(scene, dir);
+        if (args.size() == 4)
+            writeCover(scene, args[3]);
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
         return 1;
