@@ -1,6 +1,7 @@
 # The level table, data/level/README.md, run by the levels target (tools/CMakeLists.txt). With
-# LEVEL and ROW: writes that level's row from what `quarn-level solve` (TOOL) finds. With ROWS
-# and TABLE: writes the table of those rows.
+# LEVEL, SOURCE and ROW: writes that level's row from what `quarn-level solve` (TOOL) finds and
+# what its source claims. With ROWS and TABLE: writes the table of those rows, keeping the
+# sections that follow the table in TABLE.
 cmake_minimum_required(VERSION 3.18)
 if(DEFINED LEVEL)
     foreach(metric steps drags)
@@ -20,7 +21,15 @@ if(DEFINED LEVEL)
     get_filename_component(name ${LEVEL} NAME)
     get_filename_component(pack ${LEVEL} DIRECTORY)
     get_filename_component(pack ${pack} NAME)
-    file(WRITE ${ROW} "| ${pack} | ${name} | ${stepsFound} | ${dragsFound} | ${positions} |\n")
+    # A generated level's source says what the generator proved of it.
+    file(STRINGS ${SOURCE} hardest REGEX "^hardest: ")
+    set(claim "")
+    if(hardest)
+        string(REPLACE "hardest: " "" hardest "${hardest}")
+        set(claim "the hardest position of its blocks: ${hardest}")
+    endif()
+    file(WRITE ${ROW}
+        "| ${pack} | ${name} | ${stepsFound} | ${dragsFound} | ${positions} | ${claim} |\n")
     return()
 endif()
 
@@ -38,11 +47,20 @@ A pack's levels rise in steps. Every level is made from its source in `data/sour
 one, edit its source and run `cmake --build build --target levels`, which makes its files, its
 pack's cover and this table again. The tool tests check them against the sources and the search.
 
-| Pack | Level | Steps | Drags | Positions |
-|---|---|---:|---:|---:|
+| Pack | Level | Steps | Drags | Positions | Notes |
+|---|---|---:|---:|---:|---|
 ]])
 foreach(row ${ROWS})
     file(READ ${row} text)
     string(APPEND table "${text}")
 endforeach()
+# What follows the table (the generated families, say) is written by hand.
+if(EXISTS ${TABLE})
+    file(READ ${TABLE} old)
+    string(FIND "${old}" "\n## " after)
+    if(after GREATER -1)
+        string(SUBSTRING "${old}" ${after} -1 rest)
+        string(APPEND table "${rest}")
+    endif()
+endif()
 file(WRITE ${TABLE} "${table}")

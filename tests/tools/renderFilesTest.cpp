@@ -89,6 +89,7 @@ struct tableRow {
     int steps = -1;
     int drags = -1;
     std::size_t positions = 0;
+    std::string notes;
 };
 
 std::map<std::string, tableRow> levelTable() {
@@ -105,13 +106,15 @@ std::map<std::string, tableRow> levelTable() {
                                 ? ""
                                 : field.substr(first, field.find_last_not_of(' ') - first + 1));
         }
-        // "| pack | level | steps | drags | positions |" splits into six cells, the first empty.
-        if (cells.size() != 6 || cells[3].empty() ||
+        // "| pack | level | steps | drags | positions | notes |" splits into seven cells, the
+        // first empty (and the last when the notes are).
+        if (cells.size() < 6 || cells.size() > 7 || cells[3].empty() ||
             cells[3].find_first_not_of("0123456789") != std::string::npos) {
             continue;
         }
         table[cells[1] + "/" + cells[2]] = {std::stoi(cells[3]), std::stoi(cells[4]),
-                                            std::stoul(cells[5])};
+                                            std::stoul(cells[5]),
+                                            cells.size() == 7 ? cells[6] : ""};
     }
     return table;
 }
