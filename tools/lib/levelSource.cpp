@@ -119,8 +119,8 @@ private:
         const std::string key = trimmed(l.text.substr(0, colon));
         const std::string value = trimmed(l.text.substr(colon + 1));
         static const std::set<std::string> keys{
-            "win",     "escape",  "cell",  "horizontal", "vertical", "fixed",  "solidity",
-            "choices", "theme",   "key",   "caption",    "emblem",   "hardest"};
+            "win",     "escape", "cell", "horizontal", "vertical", "fixed",  "solidity",
+            "choices", "theme",  "key",  "caption",    "emblem",   "hardest"};
         if (!keys.count(key))
             fail(l.number, "unknown key \"" + key + "\"");
         if (!seen.insert(key).second)
@@ -394,12 +394,11 @@ std::string levelSourceText(const levelSource& level) {
     if (level.cell != defaultCellSide)
         text += "cell: " + std::to_string(level.cell) + "\n";
     const levelLooks& looks = level.looks;
-    for (const auto& [key, value] :
-         {std::pair<const char*, std::string>{"theme", looks.theme},
-          {"key", looks.key != 0 ? std::string(1, looks.key) : ""},
-          {"caption", looks.caption},
-          {"emblem", looks.emblem},
-          {"hardest", level.hardest}})
+    for (const auto& [key, value] : {std::pair<const char*, std::string>{"theme", looks.theme},
+                                     {"key", looks.key != 0 ? std::string(1, looks.key) : ""},
+                                     {"caption", looks.caption},
+                                     {"emblem", looks.emblem},
+                                     {"hardest", level.hardest}})
         if (!value.empty())
             text += std::string(key) + ": " + value + "\n";
     std::string horizontal, vertical, fixed, solidity, choices;

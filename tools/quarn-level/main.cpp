@@ -34,8 +34,9 @@ const command commands[] = {
      generateCommand},
     {"render", "render DIR...       draw the pictures of each level directory", renderCommand},
     {"cover", "cover PACKDIR...    draw each pack's cover from its first level", coverCommand},
-    {"make", "make SOURCE OUTDIR  write a level's level.xml and pictures from its source\n"
-             "                    (--cover PACKDIR: and the cover of the pack it opens)",
+    {"make",
+     "make SOURCE OUTDIR  write a level's level.xml and pictures from its source\n"
+     "                    (--cover PACKDIR: and the cover of the pack it opens)",
      makeCommand},
 };
 
