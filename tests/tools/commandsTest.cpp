@@ -217,7 +217,13 @@ TEST(GenerateCommand, EveryPositionWrittenIsSolvedAsFound) {
             best = best < 0 ? (r.options[0] == "--metric" ? drags : steps) : best;
             const std::string dir = out.path + "/" + std::to_string(++written);
             std::filesystem::create_directory(dir);
-            std::ofstream(dir + "/level.xml") << levelXml(readLevelSource(path));
+            const levelSource source = readLevelSource(path);
+            std::ofstream(dir + "/level.xml") << levelXml(source);
+            // Only a position as hard as the hardest, under the game's rules, claims it.
+            const std::string metric = r.options[0] == "--metric" ? "drags" : "steps";
+            const int figure = metric == "drags" ? drags : steps;
+            EXPECT_EQ(source.hardest,
+                      !classic && figure == best ? std::to_string(best) + " " + metric : "");
             for (const auto& [metric, count] :
                  {std::pair<std::string, int>{"steps", steps}, {"drags", drags}}) {
                 std::vector<std::string> solveArgs{dir, "--metric", metric};

@@ -55,8 +55,10 @@ std::string generateHelp() {
            "\n"
            "Writes the N hardest positions to DIR/NAME-K.level (NAME the template's, K from\n"
            "1), one of each set that differs only by blocks alike or by a mirror image or\n"
-           "turn of the template, each with its figures in a comment. Prints the counts, a\n"
-           "line a position, with --table a table of them, then the summary.\n"
+           "turn of the template, each with its figures in a comment, in the template's\n"
+           "looks; under the game's rules, one as hard as the hardest says so in its\n"
+           "\"hardest\" key. Prints the counts, a line a position, with --table a table of\n"
+           "them, then the summary.\n"
            "  --metric steps|drags   what makes a position harder (default steps)\n"
            "  --classic              no pushing: a block moves only into free cells\n"
            "  --count N              positions to write (default 10)\n"
@@ -165,6 +167,12 @@ int runGenerate(const std::vector<std::string>& args, std::ostream& out, std::os
         const generatedPosition& p = result.hardest[k];
         levelSource position = source;
         position.board = p.board;
+        // The claim a level may make: the hardest there is, and under the rules the game plays.
+        const int figure = options.metric == stepMetric::steps ? p.figures.steps : p.figures.drags;
+        const int hardest =
+            options.metric == stepMetric::steps ? result.hardestSteps : result.hardestDrags;
+        position.hardest =
+            !options.classic && figure == hardest ? std::to_string(figure) + " " + unit : "";
         const std::string name = stem + "-" + std::to_string(k + 1);
         const std::string path = dir + "/" + name + ".level";
         std::ofstream file(path);
