@@ -1,6 +1,9 @@
 // The three end-of-level effects on a real window with the game's own effect files.
 #include "endEffectScreen.hpp"
 
+#include <algorithm>
+#include <vector>
+
 using endEffect::postFx;
 using namespace endEffectTest;
 
@@ -32,6 +35,59 @@ double blackShare(const sf::Image& picture) {
 
 double secondsSince(const sf::Clock& clock) {
     return clock.getElapsedTime().asSeconds();
+}
+
+// Summed channels, averaged over the picture.
+double meanLevel(const sf::Image& picture) {
+    double sum = 0;
+    for (unsigned y = 0; y < height; ++y)
+        for (unsigned x = 0; x < width; ++x) {
+            sf::Color c = picture.getPixel(x, y);
+            sum += c.r + c.g + c.b;
+        }
+    return sum / (width * height);
+}
+
+// Mean summed-channel difference of the two pictures' 4 x 4 block means: a flicker of single
+// pixels, such as a dither makes, averages out and does not count as change.
+double blockChange(const sf::Image& a, const sf::Image& b) {
+    const unsigned block = 4;
+    double sum = 0;
+    for (unsigned top = 0; top < height; top += block)
+        for (unsigned left = 0; left < width; left += block) {
+            int red = 0, green = 0, blue = 0;
+            for (unsigned y = top; y < top + block; ++y)
+                for (unsigned x = left; x < left + block; ++x) {
+                    sf::Color ca = a.getPixel(x, y), cb = b.getPixel(x, y);
+                    red += ca.r - cb.r;
+                    green += ca.g - cb.g;
+                    blue += ca.b - cb.b;
+                }
+            sum += (std::abs(red) + std::abs(green) + std::abs(blue)) / double(block * block);
+        }
+    return sum / ((width / block) * (height / block));
+}
+
+// The green share of the colour in a box of the top half, 8 pixels wide: two periods of the
+// checker, clear of the other borders.
+double greenShare(const sf::Image& picture, unsigned left) {
+    double red = 0, green = 0;
+    for (unsigned y = 40; y < 80; ++y)
+        for (unsigned x = left; x < left + 8; ++x) {
+            sf::Color c = picture.getPixel(x, y);
+            red += c.r;
+            green += c.g;
+        }
+    return green / (red + green);
+}
+
+// How much of the top right quadrant's colour has spread into the top left's, 9 to 16 pixels
+// from their border: 0 while the top left keeps its own colour there, 1 once it has the other's.
+// The two colours are read in the middles of the quadrants, so a fade does not count as spread.
+double greenSpread(const sf::Image& picture) {
+    const double own = greenShare(picture, width / 4 - 4);
+    const double other = greenShare(picture, 3 * width / 4 - 4);
+    return (greenShare(picture, width / 2 - 16) - own) / (other - own);
 }
 
 } // namespace
@@ -130,6 +186,56 @@ TEST_F(effectOnBoard, ProgressiveBlurSmoothsTheBoardUpright) {
     sf::Image last = shown();
     EXPECT_LT(meanNeighbourDifference(last), meanNeighbourDifference(board) / 4);
     expectUpright(last);
+}
+
+// What the player watches on leaving a level: the shipped blur played pass by pass as the effect
+// plays it, with the parameters it gives. Every frame moves on from the one before, the blur
+// spreads to the end, and the board dissolves into a dark, smooth picture, upright all along.
+TEST_F(effectOnBoard, ProgressiveBlurDissolvesTheBoardOverAllItsFrames) {
+    std::unique_ptr<postFx> effect = loadShipped("progressiveBlur.sfx");
+    ASSERT_TRUE(effect);
+    sf::Texture picture;
+    picture.loadFromImage(endEffect::capture(window));
+    effect->setParameter("dimension", width, height);
+    effect->setTexture("framebuffer", &picture);
+    effect->setParameter("invert", 1.f);
+    std::vector<sf::Image> frames{board}; // then what each displayed pass showed
+    endEffect::effectScreen screen;
+    screen.display = [&] {
+        window.display();
+        frames.push_back(shown());
+    };
+    screen.startClock = [] {};
+    screen.pace = [] {}; // what a pass draws does not depend on its pace
+    endEffect::progressiveBlurLoop(screen, [&](int pass) {
+        effect->draw(window);
+        if (pass == 0) {
+            effect->setTexture("framebuffer", nullptr);
+            effect->setParameter("invert", 0.f);
+        }
+    });
+    ASSERT_EQ(frames.size(), 121u);
+
+    // Every frame moves on from the one before by a level at least, summed over the channels.
+    std::vector<double> changes; // entry n: pass n + 1 against the frame before it
+    for (std::size_t pass = 1; pass < frames.size(); ++pass)
+        changes.push_back(blockChange(frames[pass], frames[pass - 1]));
+    auto stillest = std::min_element(changes.begin(), changes.end());
+    EXPECT_GT(*stillest, 1.0) << "pass " << stillest - changes.begin() + 1;
+
+    // The blur spreads to the end: one held up by 8-bit rounding stops at a width.
+    for (std::size_t pass : {30, 60, 90, 120}) {
+        SCOPED_TRACE(pass);
+        EXPECT_GT(greenSpread(frames[pass]), greenSpread(frames[pass - 30]) + 0.015);
+    }
+    expectUpright(frames[60]);
+
+    const sf::Image& last = frames.back();
+    expectUpright(last);
+    EXPECT_LT(meanLevel(last), meanLevel(board) / 4);
+    // Smooth for its brightness: the fade alone would leave the board's edges in proportion.
+    EXPECT_LT(meanNeighbourDifference(last) / meanLevel(last),
+              meanNeighbourDifference(board) / meanLevel(board) / 4);
 }
 
 // Each source, read with its own "invert", comes out the right way up after one pass.
