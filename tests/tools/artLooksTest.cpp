@@ -1,6 +1,7 @@
 // The looks a level source gives its pictures: themes, the key, captions, emblems and vehicles,
 // measured in the pictures the art draws from a source as make does.
 #include "blockArt.hpp"
+#include "caption.hpp"
 #include "levelFiles.hpp"
 #include "levelSource.hpp"
 #include "scratchDir.hpp"
@@ -100,6 +101,88 @@ TEST(artLooks, onlyTheKeyTakesTheKeyColour) {
             EXPECT_EQ(keyColoured, keyed ? 1 : 0);
             EXPECT_TRUE(same(s.pieces[3].colour, t.colours.plain)) << "C has no target";
         }
+    }
+}
+
+TEST(artLooks, captionIsDrawnInTheBottomRowOrRefusedWhenTooLong) {
+    const std::string hundred = "Every block of this board has a place of its own, and the red one "
+                                "must reach its outline before the rest";
+    const std::string threeHundred = hundred + " " + hundred + " " + hundred;
+    const struct {
+        int line;
+        std::string caption;
+        int columns;
+        int cell;
+        bool fits;
+    } rows[] = {
+        {__LINE__, "Drag the red block onto its outline", 5, 64, true},
+        {__LINE__, "Drag the red block onto its outline", 18, 64, true},
+        {__LINE__, "Hatched blocks pass through each other", 5, 64, true},
+        {__LINE__, "Short", 5, 32, true},
+        {__LINE__, hundred, 5, 64, false},
+        {__LINE__, hundred, 18, 64, true},
+        {__LINE__, threeHundred, 18, 64, false},
+        {__LINE__, hundred, 18, 32, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line);
+        const std::string source =
+            walledRow(row.columns, row.cell, "caption: " + row.caption + "\n");
+        if (!row.fits) {
+            try {
+                sceneFrom(source);
+                ADD_FAILURE() << "drawn";
+            } catch (const std::runtime_error& e) {
+                EXPECT_NE(std::string(e.what()).find("\"" + row.caption + "\""), std::string::npos)
+                    << e.what();
+            }
+            continue;
+        }
+        levelScene s = sceneFrom(source);
+        const canvas with = backgroundPicture(s);
+        s.caption.clear();
+        const canvas without = backgroundPicture(s);
+        int changed = 0;
+        for (int y = 0; y < s.height(); ++y) {
+            for (int x = 0; x < s.width(); ++x) {
+                if (!(at(with, x, y) == at(without, x, y))) {
+                    ASSERT_GE(y, (s.rows - 1) * s.cellHeight) << "drawn outside the bottom row";
+                    ++changed;
+                }
+            }
+        }
+        EXPECT_GT(changed, s.cellHeight * s.cellHeight / 4);
+    }
+}
+
+TEST(artLooks, captionNeedsABottomRowOfWalls) {
+    EXPECT_THROW(sceneFrom("caption: Short\ncell: 40\n\nboard:\n#####\n#A.a#\n##.##\n"),
+                 std::runtime_error);
+}
+
+TEST(artLooks, captionPrefersOneLineAndBreaksTwoEvenly) {
+    const struct {
+        int line;
+        std::string caption;
+        double width;
+        std::vector<std::string> lines;
+    } rows[] = {
+        {__LINE__, "Short", 320, {"Short"}},
+        {__LINE__,
+         "Drag the red block onto its outline",
+         1152,
+         {"Drag the red block onto its outline"}},
+        {__LINE__,
+         "Drag the red block onto its outline",
+         320,
+         {"Drag the red block", "onto its outline"}},
+        {__LINE__, "The summit: all you have learnt", 320, {"The summit:", "all you have learnt"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line);
+        const std::optional<captionLayout> layout = fitCaption(row.caption, row.width, 64);
+        ASSERT_TRUE(layout);
+        EXPECT_EQ(layout->lines, row.lines);
     }
 }
 

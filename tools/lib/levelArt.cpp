@@ -3,6 +3,7 @@
 
 #include "blockArt.hpp"
 #include "boardGeometry.hpp"
+#include "caption.hpp"
 #include "cellBoard.hpp"
 #include "niveau.hpp"
 #include "outline.hpp"
@@ -164,6 +165,7 @@ levelScene sceneOf(const niveau& level, const levelLooks& looks) {
                      : art.targets.empty() ? colours.plain
                                            : colours.blocks[coloured++ % colours.blocks.size()];
     }
+    checkCaption(scene);
     return scene;
 }
 
@@ -183,6 +185,7 @@ void paintBackground(cairo_t* cr, const levelScene& s) {
         t.paint.walls(cr, s, t, walls);
     }
     paintBarriers(cr, s);
+    paintCaption(cr, s, t);
     paintTargets(cr, s, t);
     cairo_restore(cr);
 }
@@ -229,13 +232,16 @@ canvas coverPicture(const levelScene& firstLevel) {
     cairo_set_line_width(cr, 1.5);
     cairo_stroke(cr);
 
+    // The caption is left out: at this size it would only be noise.
+    levelScene board = firstLevel;
+    board.caption.clear();
     const double margin = 16, room = coverSize - 2 * margin;
-    const double scale = std::min(room / firstLevel.width(), room / firstLevel.height());
-    const double w = firstLevel.width() * scale, h = firstLevel.height() * scale;
+    const double scale = std::min(room / board.width(), room / board.height());
+    const double w = board.width() * scale, h = board.height() * scale;
     const double x = (coverSize - w) / 2, y = (coverSize - h) / 2;
     roundedRectangle(cr, x + 2, y + 4, w, h, 4);
     cairo_set_source_rgba(cr, 0, 0, 0, 0.5);
     cairo_fill(cr);
-    paintScaled(cr, firstLevel, x, y, w, h);
+    paintScaled(cr, board, x, y, w, h);
     return c;
 }
