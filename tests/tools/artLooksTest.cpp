@@ -2,6 +2,7 @@
 // measured in the pictures the art draws from a source as make does.
 #include "blockArt.hpp"
 #include "caption.hpp"
+#include "emblems.hpp"
 #include "levelFiles.hpp"
 #include "levelSource.hpp"
 #include "scratchDir.hpp"
@@ -70,17 +71,31 @@ TEST(artLooks, everyThemesKeyColourStandsApartFromItsOtherBlocks) {
     }
 }
 
-TEST(artLooks, unknownThemesAreRefusedByName) {
-    EXPECT_NO_THROW(sceneFrom(walledRow(5, 40, "")));
-    EXPECT_NO_THROW(sceneFrom(walledRow(5, 40, "theme: marble\n")));
-    try {
-        sceneFrom(walledRow(5, 40, "theme: velvet\n"));
-        ADD_FAILURE() << "drawn";
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(
-            std::string(e.what()).rfind("unknown theme \"velvet\"; the themes are stone, slate", 0),
-            0u)
-            << e.what();
+TEST(artLooks, unknownThemesAndEmblemsAreRefusedByName) {
+    const struct {
+        int line;
+        std::string looks;
+        std::string refusal; // empty: drawn
+    } rows[] = {
+        {__LINE__, "", ""},
+        {__LINE__, "theme: marble\nemblem: car\n", ""},
+        {__LINE__, "theme: velvet\n", "unknown theme \"velvet\"; the themes are stone, slate"},
+        {__LINE__, "emblem: kite\n", "unknown emblem \"kite\"; the emblems are play, plus"},
+        {__LINE__, "theme: asphalt\nemblem: cars\n", "unknown emblem \"cars\""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line);
+        const std::string source = walledRow(5, 40, row.looks);
+        if (row.refusal.empty()) {
+            EXPECT_NO_THROW(sceneFrom(source));
+            continue;
+        }
+        try {
+            sceneFrom(source);
+            ADD_FAILURE() << "drawn";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(row.refusal, 0), 0u) << e.what();
+        }
     }
 }
 
@@ -298,6 +313,45 @@ TEST(artLooks, vehiclesAreStraightSolidBlocksAlongTheirOneAxis) {
         p.solidity = row.solidity;
         EXPECT_EQ(isVehicle(p), row.vehicle);
     }
+}
+
+TEST(artLooks, everyEmblemStrikesASignOfItsOwn) {
+    const auto medal = [](const emblem* sign) {
+        canvas c(80, 80);
+        const emblem blank{"blank", [](cairo_t*, double) {}};
+        paintMedal(c.cr(), sign ? *sign : blank, {0.8, 0.6, 0.3}, 40, 40, 34);
+        return c;
+    };
+    const canvas blank = medal(nullptr);
+    std::vector<canvas> drawn;
+    for (const emblem& e : emblems()) {
+        drawn.push_back(medal(&e));
+    }
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        SCOPED_TRACE(emblems()[i].name);
+        EXPECT_EQ(&emblemNamed(emblems()[i].name), &emblems()[i]);
+        for (std::size_t j = 0; j <= i; ++j) {
+            int differ = 0;
+            for (int y = 0; y < 80; ++y) {
+                for (int x = 0; x < 80; ++x) {
+                    differ += !(at(drawn[i], x, y) == at(j == i ? blank : drawn[j], x, y));
+                }
+            }
+            EXPECT_GT(differ, 150) << "against " << (j == i ? "a blank medal" : emblems()[j].name);
+        }
+    }
+}
+
+TEST(artLooks, coverBearsTheEmblemOnlyWhenThePackHasOne) {
+    levelScene s = sceneFrom(walledRow(6, 40, "emblem: star\n"));
+    const canvas with = coverPicture(s);
+    s.emblem.clear();
+    const canvas without = coverPicture(s);
+    // The medal sits in the bottom right corner; the board's middle is the same on both.
+    EXPECT_FALSE(at(with, coverSize - 42, coverSize - 42) ==
+                 at(without, coverSize - 42, coverSize - 42));
+    EXPECT_TRUE(at(with, coverSize / 2, coverSize / 2) ==
+                at(without, coverSize / 2, coverSize / 2));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "boardGeometry.hpp"
 #include "caption.hpp"
 #include "cellBoard.hpp"
+#include "emblems.hpp"
 #include "niveau.hpp"
 #include "outline.hpp"
 #include "themes.hpp"
@@ -117,6 +118,9 @@ void paintScaled(cairo_t* cr, const levelScene& s, double x, double y, double w,
 
 levelScene sceneOf(const niveau& level, const levelLooks& looks) {
     const levelTheme& theme = themeNamed(looks.theme);
+    if (!looks.emblem.empty()) {
+        emblemNamed(looks.emblem);
+    }
     cellBoard board;
     std::string problem;
     if (!readCells(level, board, problem)) {
@@ -243,5 +247,9 @@ canvas coverPicture(const levelScene& firstLevel) {
     cairo_set_source_rgba(cr, 0, 0, 0, 0.5);
     cairo_fill(cr);
     paintScaled(cr, board, x, y, w, h);
+    if (!board.emblem.empty()) {
+        paintMedal(cr, emblemNamed(board.emblem), t.colours.medal, coverSize - 42, coverSize - 42,
+                   34);
+    }
     return c;
 }
