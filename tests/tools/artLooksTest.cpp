@@ -3,6 +3,7 @@
 #include "blockArt.hpp"
 #include "caption.hpp"
 #include "emblems.hpp"
+#include "interfaceArt.hpp"
 #include "levelFiles.hpp"
 #include "levelSource.hpp"
 #include "scratchDir.hpp"
@@ -352,6 +353,37 @@ TEST(artLooks, coverBearsTheEmblemOnlyWhenThePackHasOne) {
                  at(without, coverSize - 42, coverSize - 42));
     EXPECT_TRUE(at(with, coverSize / 2, coverSize / 2) ==
                 at(without, coverSize / 2, coverSize / 2));
+}
+
+TEST(artLooks, cornerFadesFromBlackAtTheEdgeAndHoldsItsArrowThere) {
+    const canvas corner = cornerPicture();
+    EXPECT_EQ(cairo_image_surface_get_width(corner.surface()), cornerWidth);
+    EXPECT_EQ(cairo_image_surface_get_height(corner.surface()), cornerHeight);
+    const struct {
+        int line;
+        int x, y;
+        int lowestAlpha, highestAlpha;
+    } rows[] = {
+        {__LINE__, 0, 10, 255, 255},  // black at the window's edge
+        {__LINE__, 0, 225, 255, 255}, // beside the neighbour's name too
+        {__LINE__, 100, 30, 90, 200}, // the neighbouring cover shows through, darkened
+        {__LINE__, 199, 100, 0, 10},  // clear towards the middle
+        {__LINE__, 5, 249, 0, 40},    // and above the first level row
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line);
+        const pixel p = at(corner, row.x, row.y);
+        EXPECT_GE(p.a, row.lowestAlpha);
+        EXPECT_LE(p.a, row.highestAlpha);
+        EXPECT_EQ(p.r + p.g + p.b, 0) << "the shade is black";
+    }
+    int arrow = 0;
+    for (int y = 80; y < 120; ++y) {
+        for (int x = 0; x < 70; ++x) {
+            arrow += at(corner, x, y).r > 200;
+        }
+    }
+    EXPECT_GT(arrow, 100) << "the arrow is in the dark outer part";
 }
 
 } // namespace

@@ -96,37 +96,38 @@ canvas splashPicture() {
 }
 
 canvas cornerPicture() {
-    canvas c(cornerSize, cornerSize);
+    canvas c(cornerWidth, cornerHeight);
     cairo_t* cr = c.cr();
-    patternHandle shade = linearGradient(0, 0, 110, 0);
-    addStop(shade.get(), 0, {0, 0, 0}, 0.6);
-    addStop(shade.get(), 0.45, {0, 0, 0}, 0.3);
-    addStop(shade.get(), 0.8, {0, 0, 0}, 0.07);
+    patternHandle shade = linearGradient(0, 0, cornerWidth, 0);
+    addStop(shade.get(), 0, {0, 0, 0}, 1);
+    addStop(shade.get(), 0.25, {0, 0, 0}, 0.93);
+    addStop(shade.get(), 0.6, {0, 0, 0}, 0.6);
+    addStop(shade.get(), 0.85, {0, 0, 0}, 0.2);
     addStop(shade.get(), 1, {0, 0, 0}, 0);
-    cairo_rectangle(cr, 0, 0, 110, cornerSize);
+    // The shade ends just above the first level row, fading out so that it leaves no edge.
+    patternHandle foot = linearGradient(0, cornerHeight - 14, 0, cornerHeight);
+    addStop(foot.get(), 0, {0, 0, 0}, 1);
+    addStop(foot.get(), 1, {0, 0, 0}, 0);
     cairo_set_source(cr, shade.get());
-    cairo_fill(cr);
+    cairo_mask(cr, foot.get());
 
-    const double cx = 42, cy = 100, r = 26;
-    cairo_arc(cr, cx + 1.5, cy + 2.5, r, 0, 2 * M_PI);
-    cairo_set_source_rgba(cr, 0, 0, 0, 0.45);
-    cairo_fill(cr);
+    const double cx = 34, cy = 100, r = 22;
     cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
     patternHandle glass = linearGradient(0, cy - r, 0, cy + r);
-    addStop(glass.get(), 0, {1, 1, 1}, 0.35);
-    addStop(glass.get(), 1, {1, 1, 1}, 0.10);
+    addStop(glass.get(), 0, {1, 1, 1}, 0.22);
+    addStop(glass.get(), 1, {1, 1, 1}, 0.05);
     cairo_set_source(cr, glass.get());
     cairo_fill_preserve(cr);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.85);
-    cairo_set_line_width(cr, 2.5);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.7);
+    cairo_set_line_width(cr, 2);
     cairo_stroke(cr);
 
-    cairo_move_to(cr, cx + 6, cy - 13);
-    cairo_line_to(cr, cx - 8, cy);
-    cairo_line_to(cr, cx + 6, cy + 13);
+    cairo_move_to(cr, cx + 5, cy - 11);
+    cairo_line_to(cr, cx - 7, cy);
+    cairo_line_to(cr, cx + 5, cy + 11);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_set_line_width(cr, 6);
+    cairo_set_line_width(cr, 5);
     cairo_set_source_rgba(cr, 1, 1, 1, 1);
     cairo_stroke(cr);
     return c;
