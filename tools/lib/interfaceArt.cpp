@@ -2,13 +2,16 @@
 #include "interfaceArt.hpp"
 
 #include "levelArt.hpp"
+#include "themes.hpp"
 
 #include <cmath>
 
 namespace {
 
-// A little board of the game's own pieces, drawn with the level painter.
+// A little board of the game's own pieces in the default theme's colours, drawn with the level
+// painter: the red key, which has its target, among the others.
 levelScene splashBoard() {
+    const themePalette& colours = themeNamed("").colours;
     levelScene s;
     s.cellWidth = s.cellHeight = 30;
     s.columns = 6;
@@ -31,10 +34,11 @@ levelScene splashBoard() {
         p.targets = std::move(targets);
         s.pieces.push_back(p);
     };
-    piece({{1, 1}, {2, 1}}, {0.85, 0.22, 0.22}, horizontalOnly, {{{3, 1}}, {{4, 1}}});
-    piece({{4, 2}, {4, 3}}, {0.22, 0.47, 0.86}, verticalOnly, {});
-    piece({{1, 3}, {1, 4}, {2, 4}}, {0.94, 0.66, 0.16}, anyDirection, {});
-    piece({{3, 3}}, {0.23, 0.68, 0.33}, anyDirection, {{{3, 4}}});
+    piece({{4, 2}, {4, 3}}, colours.plain, verticalOnly, {});
+    piece({{1, 3}, {1, 4}, {2, 4}}, colours.plain, anyDirection, {});
+    piece({{3, 3}}, colours.blocks[1], anyDirection, {{{3, 4}}});
+    piece({{1, 1}, {2, 1}}, colours.key, horizontalOnly, {{{3, 1}}, {{4, 1}}});
+    s.pieces.back().key = true;
     return s;
 }
 
