@@ -6,6 +6,7 @@
 #include "themes.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -18,6 +19,11 @@ const double twoLineSize = 0.37;
 const double smallestSize = 0.25;
 const double smallestPixels = 12;
 const double lineSpacing = 1.12;
+// In a snapshot, letters grow to this many of its pixels when the row has room, up to these
+// parts of the row's height.
+const double legiblePixels = 9;
+const double oneLineMost = 0.62;
+const double twoLineMost = 0.42;
 // Two lines are taken only when they read clearly larger: one line is easier to read.
 const double twoLinesWorth = 1.15;
 // A break after a comma, colon or semicolon is taken when its letters are at most this much
@@ -140,8 +146,16 @@ void paintCaption(cairo_t* cr, const levelScene& s, const levelTheme& t) {
         return;
     }
     const themePalette& c = t.colours;
-    const double size = layout->fontSize;
     cairo_save(cr);
+    // Scaled down into a snapshot, the letters grow towards a size that still reads there, as
+    // far as the row has room.
+    double across = 1, down = 0;
+    cairo_user_to_device_distance(cr, &across, &down);
+    const double scale = std::hypot(across, down);
+    const double most =
+        std::min((layout->lines.size() == 1 ? oneLineMost : twoLineMost) * s.cellHeight,
+                 s.width() * (1 - 2 * endMargin) / widest(cr, layout->lines));
+    const double size = std::max(layout->fontSize, std::min(legiblePixels / scale, most));
     captionFont(cr, size);
     // Lines stand on a shared cap height, so that a line with descenders sits as the others.
     cairo_text_extents_t capital;
