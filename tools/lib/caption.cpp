@@ -31,21 +31,10 @@ const double twoLinesWorth = 1.15;
 const double stopWorth = 1.1;
 const double endMargin = 0.025;
 
-// Unhinted, so that the letters scale exactly with the board into the snapshot and the cover.
-void captionFont(cairo_t* cr, double size) {
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_set_font_options(cr, options);
-    cairo_font_options_destroy(options);
-    cairo_set_font_size(cr, size);
-}
-
 // The ink width of each line at a font size of 1.
 double widest(cairo_t* cr, const std::vector<std::string>& lines) {
     const double probe = 100;
-    captionFont(cr, probe);
+    boldFont(cr, probe);
     double width = 0;
     for (const std::string& line : lines) {
         cairo_text_extents_t e;
@@ -156,7 +145,7 @@ void paintCaption(cairo_t* cr, const levelScene& s, const levelTheme& t) {
         std::min((layout->lines.size() == 1 ? oneLineMost : twoLineMost) * s.cellHeight,
                  s.width() * (1 - 2 * endMargin) / widest(cr, layout->lines));
     const double size = std::max(layout->fontSize, std::min(legiblePixels / scale, most));
-    captionFont(cr, size);
+    boldFont(cr, size);
     // Lines stand on a shared cap height, so that a line with descenders sits as the others.
     cairo_text_extents_t capital;
     cairo_text_extents(cr, "H", &capital);

@@ -42,11 +42,6 @@ levelScene splashBoard() {
     return s;
 }
 
-void titleFont(cairo_t* cr, double size) {
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-    cairo_set_font_size(cr, size);
-}
-
 } // namespace
 
 canvas splashPicture() {
@@ -69,7 +64,7 @@ canvas splashPicture() {
     paintForeground(cr, board);
     cairo_restore(cr);
 
-    titleFont(cr, 50);
+    boldFont(cr, 50);
     cairo_text_extents_t title;
     cairo_text_extents(cr, "Quarn", &title);
     const double tx = 98 - title.width / 2 - title.x_bearing, ty = 136;
@@ -84,7 +79,7 @@ canvas splashPicture() {
     cairo_set_line_width(cr, 1.2);
     cairo_stroke(cr);
 
-    titleFont(cr, 15);
+    boldFont(cr, 15);
     const char* tagline = "slide \xc2\xb7 push \xc2\xb7 solve";
     cairo_text_extents_t tag;
     cairo_text_extents(cr, tagline, &tag);
