@@ -264,23 +264,23 @@ void slateWalls(cairo_t* cr, const levelScene& s, const levelTheme& t,
              top += n.between(0.18, 0.32) * h) {
             const double left = top + n.between(-0.05, 0.05) * u;
             const double right = top + n.between(-0.05, 0.05) * u;
-            cairo_move_to(cr, x, left);
-            cairo_line_to(cr, x + w * 0.5, (left + right) / 2 + n.between(-0.02, 0.02) * u);
-            cairo_line_to(cr, x + w, right);
+            const double middle = (left + right) / 2 + n.between(-0.02, 0.02) * u;
+            const auto edge = [&](double down) {
+                cairo_move_to(cr, x, left + down);
+                cairo_line_to(cr, x + w * 0.5, middle + down);
+                cairo_line_to(cr, x + w, right + down);
+            };
+            edge(0);
             cairo_line_to(cr, x + w, y + h);
             cairo_line_to(cr, x, y + h);
             cairo_close_path(cr);
             setColour(cr, varied(slate, n, 0.09));
             cairo_fill(cr);
-            cairo_move_to(cr, x, left);
-            cairo_line_to(cr, x + w * 0.5, (left + right) / 2);
-            cairo_line_to(cr, x + w, right);
+            edge(0);
             setColour(cr, darker(slate, 0.6), 0.7);
             cairo_set_line_width(cr, std::max(1.0, 0.025 * u));
             cairo_stroke(cr);
-            cairo_move_to(cr, x, left + 0.03 * u);
-            cairo_line_to(cr, x + w * 0.5, (left + right) / 2 + 0.03 * u);
-            cairo_line_to(cr, x + w, right + 0.03 * u);
+            edge(0.03 * u);
             setColour(cr, lighter(slate, 0.4), 0.25);
             cairo_set_line_width(cr, std::max(1.0, 0.015 * u));
             cairo_stroke(cr);
