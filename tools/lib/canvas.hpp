@@ -67,3 +67,7 @@ void addStop(cairo_pattern_t* p, double offset, rgb c, double alpha = 1.0);
 void fillDown(cairo_t* cr, double top, double bottom, rgb from, rgb to);
 
 void roundedRectangle(cairo_t* cr, double x, double y, double w, double h, double radius);
+
+// DejaVu Sans Bold at `size`, unhinted: the letters scale exactly with the picture, and every
+// picture's text is set the same way, whatever was drawn before it in the process.
+void boldFont(cairo_t* cr, double size);

@@ -2,13 +2,16 @@
 #include "interfaceArt.hpp"
 
 #include "levelArt.hpp"
+#include "themes.hpp"
 
 #include <cmath>
 
 namespace {
 
-// A little board of the game's own pieces, drawn with the level painter.
+// A little board of the game's own pieces in the default theme's colours, drawn with the level
+// painter: the red key, which has its target, among the others.
 levelScene splashBoard() {
+    const themePalette& colours = themeNamed("").colours;
     levelScene s;
     s.cellWidth = s.cellHeight = 30;
     s.columns = 6;
@@ -31,16 +34,12 @@ levelScene splashBoard() {
         p.targets = std::move(targets);
         s.pieces.push_back(p);
     };
-    piece({{1, 1}, {2, 1}}, {0.85, 0.22, 0.22}, horizontalOnly, {{{3, 1}}, {{4, 1}}});
-    piece({{4, 2}, {4, 3}}, {0.22, 0.47, 0.86}, verticalOnly, {});
-    piece({{1, 3}, {1, 4}, {2, 4}}, {0.94, 0.66, 0.16}, anyDirection, {});
-    piece({{3, 3}}, {0.23, 0.68, 0.33}, anyDirection, {{{3, 4}}});
+    piece({{4, 2}, {4, 3}}, colours.plain, verticalOnly, {});
+    piece({{1, 3}, {1, 4}, {2, 4}}, colours.plain, anyDirection, {});
+    piece({{3, 3}}, colours.blocks[1], anyDirection, {{{3, 4}}});
+    piece({{1, 1}, {2, 1}}, colours.key, horizontalOnly, {{{3, 1}}, {{4, 1}}});
+    s.pieces.back().key = true;
     return s;
-}
-
-void titleFont(cairo_t* cr, double size) {
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-    cairo_set_font_size(cr, size);
 }
 
 } // namespace
@@ -65,7 +64,7 @@ canvas splashPicture() {
     paintForeground(cr, board);
     cairo_restore(cr);
 
-    titleFont(cr, 50);
+    boldFont(cr, 50);
     cairo_text_extents_t title;
     cairo_text_extents(cr, "Quarn", &title);
     const double tx = 98 - title.width / 2 - title.x_bearing, ty = 136;
@@ -80,7 +79,7 @@ canvas splashPicture() {
     cairo_set_line_width(cr, 1.2);
     cairo_stroke(cr);
 
-    titleFont(cr, 15);
+    boldFont(cr, 15);
     const char* tagline = "slide \xc2\xb7 push \xc2\xb7 solve";
     cairo_text_extents_t tag;
     cairo_text_extents(cr, tagline, &tag);
@@ -96,37 +95,38 @@ canvas splashPicture() {
 }
 
 canvas cornerPicture() {
-    canvas c(cornerSize, cornerSize);
+    canvas c(cornerWidth, cornerHeight);
     cairo_t* cr = c.cr();
-    patternHandle shade = linearGradient(0, 0, 110, 0);
-    addStop(shade.get(), 0, {0, 0, 0}, 0.6);
-    addStop(shade.get(), 0.45, {0, 0, 0}, 0.3);
-    addStop(shade.get(), 0.8, {0, 0, 0}, 0.07);
+    patternHandle shade = linearGradient(0, 0, cornerWidth, 0);
+    addStop(shade.get(), 0, {0, 0, 0}, 1);
+    addStop(shade.get(), 0.25, {0, 0, 0}, 0.93);
+    addStop(shade.get(), 0.6, {0, 0, 0}, 0.6);
+    addStop(shade.get(), 0.85, {0, 0, 0}, 0.2);
     addStop(shade.get(), 1, {0, 0, 0}, 0);
-    cairo_rectangle(cr, 0, 0, 110, cornerSize);
+    // The shade ends just above the first level row, fading out so that it leaves no edge.
+    patternHandle foot = linearGradient(0, cornerHeight - 14, 0, cornerHeight);
+    addStop(foot.get(), 0, {0, 0, 0}, 1);
+    addStop(foot.get(), 1, {0, 0, 0}, 0);
     cairo_set_source(cr, shade.get());
-    cairo_fill(cr);
+    cairo_mask(cr, foot.get());
 
-    const double cx = 42, cy = 100, r = 26;
-    cairo_arc(cr, cx + 1.5, cy + 2.5, r, 0, 2 * M_PI);
-    cairo_set_source_rgba(cr, 0, 0, 0, 0.45);
-    cairo_fill(cr);
+    const double cx = 34, cy = 100, r = 22;
     cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
     patternHandle glass = linearGradient(0, cy - r, 0, cy + r);
-    addStop(glass.get(), 0, {1, 1, 1}, 0.35);
-    addStop(glass.get(), 1, {1, 1, 1}, 0.10);
+    addStop(glass.get(), 0, {1, 1, 1}, 0.22);
+    addStop(glass.get(), 1, {1, 1, 1}, 0.05);
     cairo_set_source(cr, glass.get());
     cairo_fill_preserve(cr);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.85);
-    cairo_set_line_width(cr, 2.5);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.7);
+    cairo_set_line_width(cr, 2);
     cairo_stroke(cr);
 
-    cairo_move_to(cr, cx + 6, cy - 13);
-    cairo_line_to(cr, cx - 8, cy);
-    cairo_line_to(cr, cx + 6, cy + 13);
+    cairo_move_to(cr, cx + 5, cy - 11);
+    cairo_line_to(cr, cx - 7, cy);
+    cairo_line_to(cr, cx + 5, cy + 11);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_set_line_width(cr, 6);
+    cairo_set_line_width(cr, 5);
     cairo_set_source_rgba(cr, 1, 1, 1, 1);
     cairo_stroke(cr);
     return c;

@@ -25,8 +25,15 @@ int makeCommand(const arguments& args) {
         out.close();
         if (failure || !out)
             throw std::runtime_error(dir + "/level.xml: cannot be written");
-        // The pictures are drawn from the level as the game reads it, in the source's looks.
-        const levelScene scene = loadScene(dir, level.looks);
+        // The pictures are drawn from the level as the game reads it, in the source's looks;
+        // what the art refuses names the source, where the looks are written.
+        const levelScene scene = [&] {
+            try {
+                return loadScene(dir, level.looks);
+            } catch (const std::exception& e) {
+                throw std::runtime_error(source + ": " + e.what());
+            }
+        }();
         writeLevelPictures(scene, dir);
         if (args.size() == 4)
             writeCover(scene, args[3]);
