@@ -1,28 +1,13 @@
 // Level pictures: what the background, foreground and snapshot show, measured in pixels.
+#include "canvasPixel.hpp"
 #include "levelArt.hpp"
 #include "niveau.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstring>
 #include <stdexcept>
 
 namespace {
-
-struct pixel {
-    int r, g, b, a; // premultiplied, as Cairo keeps them
-};
-
-pixel at(const canvas& c, int x, int y) {
-    cairo_surface_t* s = c.surface();
-    cairo_surface_flush(s);
-    const unsigned char* row =
-        cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
-    std::uint32_t v;
-    std::memcpy(&v, row + 4 * x, 4);
-    return {int(v >> 16 & 255), int(v >> 8 & 255), int(v & 255), int(v >> 24)};
-}
 
 pixel cellMean(const canvas& c, int cell, int x, int y) {
     long r = 0, g = 0, b = 0, a = 0;

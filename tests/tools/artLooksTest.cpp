@@ -1,6 +1,7 @@
 // The looks a level source gives its pictures: themes, the key, captions, emblems and vehicles,
 // measured in the pictures the art draws from a source as make does.
 #include "blockArt.hpp"
+#include "canvasPixel.hpp"
 #include "caption.hpp"
 #include "emblems.hpp"
 #include "interfaceArt.hpp"
@@ -12,26 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <fstream>
 #include <stdexcept>
 
 namespace {
-
-struct pixel {
-    int r, g, b, a; // premultiplied, as Cairo keeps them
-};
-
-pixel at(const canvas& c, int x, int y) {
-    cairo_surface_t* s = c.surface();
-    cairo_surface_flush(s);
-    const unsigned char* row =
-        cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
-    std::uint32_t v;
-    std::memcpy(&v, row + 4 * x, 4);
-    return {int(v >> 16 & 255), int(v >> 8 & 255), int(v & 255), int(v >> 24)};
-}
 
 bool operator==(pixel a, pixel b) {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
