@@ -140,6 +140,8 @@ public:
           keys(budgetAllocator<std::uint64_t>(budget)),
           buckets(budgetAllocator<std::uint32_t>(budget)),
           seen(budgetAllocator<std::uint64_t>(budget)),
+          flooded(budgetAllocator<std::uint64_t>(budget)),
+          drag(budgetAllocator<std::pair<std::uint32_t, int>>(budget)),
           steps(budgetAllocator<std::uint16_t>(budget)),
           drags(budgetAllocator<std::uint16_t>(budget)),
           queue(budgetAllocator<std::uint32_t>(budget)),
@@ -231,6 +233,8 @@ private:
         for (std::size_t b = 1; b < buckets.size(); ++b)
             buckets[b] += buckets[b - 1];
         seen.assign((n + 63) / 64, 0);
+        if (!options.classic)
+            flooded.assign((n * l.slots() + 63) / 64, 0);
         steps.assign(n, unreached);
         drags.assign(n, unreached);
     }
@@ -251,6 +255,16 @@ private:
 
     bool wasSeen(std::size_t i) const { return seen[i / 64] >> (i % 64) & 1; }
     void markSeen(std::size_t i) { seen[i / 64] |= std::uint64_t(1) << (i % 64); }
+    // Marks the placement and the block, by its slot in the placement's key; false when marked.
+    bool markFlooded(std::size_t i, int slot) {
+        const std::size_t b =
+            i * static_cast<std::size_t>(l.slots()) + static_cast<std::size_t>(slot);
+        const std::uint64_t bit = std::uint64_t(1) << (b % 64);
+        if (flooded[b / 64] & bit)
+            return false;
+        flooded[b / 64] |= bit;
+        return true;
+    }
 
     // The placement of each probe, if it is one.
     void probeKeys() {
@@ -320,7 +334,10 @@ private:
             if (!solved.empty()) {
                 ++result.solvableParts;
                 distances(solved, steps, stepMetric::steps, part);
-                distances(solved, drags, stepMetric::drags, part);
+                if (options.classic)
+                    distances(solved, drags, stepMetric::drags, part);
+                else
+                    dragDistances(solved, part);
                 gather(part);
             }
             for (std::size_t p = 0; p < probeIndex.size(); ++p)
@@ -370,6 +387,47 @@ private:
                 sp.forEachStep(at, hint >= 0 ? hint ^ 1 : -1, reach);
             else
                 sp.forEachStepBack(at, reach);
+            progress();
+        }
+        result.stranded += part - queue.size();
+    }
+
+    // Fewest drags back under the pushing rules. A drag back of a block is every position its
+    // steps back lead to one after another, pushes and all, so that from any position of it the
+    // same block's drags back reach no further: each placement's steps back are taken once a
+    // block (`flooded`), and a placement's distance is the least of the drags that reach it.
+    void dragDistances(const std::vector<std::uint32_t>& solved, std::size_t part) {
+        typename S::state at = sp.fresh();
+        queue.assign(solved.begin(), solved.end());
+        for (std::uint32_t s : solved)
+            drags[s] = 0;
+        for (std::size_t i = 0; i < queue.size(); ++i) {
+            const std::uint16_t d = drags[queue[i]];
+            if (d + 1 == unreached)
+                throw std::overflow_error("a part needs more moves than the tables hold");
+            for (int h = 0; h < l.slots(); ++h) {
+                if (!markFlooded(queue[i], h))
+                    continue;
+                drag.clear();
+                drag.push_back({queue[i], h});
+                for (std::size_t k = 0; k < drag.size(); ++k) {
+                    const int held = drag[k].second;
+                    sp.load(at, keyAt(drag[k].first));
+                    sp.forEachStepBackOf(
+                        at, held,
+                        [&](int, int, const std::uint16_t* to, const std::uint64_t* key, bool) {
+                            const std::size_t j = find(key);
+                            const int slot = sp.canonicalSlot(to, held);
+                            if (markFlooded(j, slot))
+                                drag.push_back({static_cast<std::uint32_t>(j), slot});
+                            if (drags[j] == unreached) {
+                                drags[j] = static_cast<std::uint16_t>(d + 1);
+                                queue.push_back(static_cast<std::uint32_t>(j));
+                            }
+                            return true;
+                        });
+                }
+            }
             progress();
         }
         result.stranded += part - queue.size();
@@ -470,6 +528,8 @@ private:
     int bucketShift = 63;
     budgetVector<std::uint32_t> buckets;
     budgetVector<std::uint64_t> seen;
+    budgetVector<std::uint64_t> flooded; // by placement and slot, under the pushing rules
+    budgetVector<std::pair<std::uint32_t, int>> drag; // placements of one drag back, its block
     budgetVector<std::uint16_t> steps;
     budgetVector<std::uint16_t> drags;
     budgetVector<std::uint32_t> queue;
