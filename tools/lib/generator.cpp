@@ -5,8 +5,13 @@
 #include "engine.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -139,13 +144,10 @@ public:
         : sp(sp), l(sp.lay), templ(templ), options(options), words(l.words),
           keys(budgetAllocator<std::uint64_t>(budget)),
           buckets(budgetAllocator<std::uint32_t>(budget)),
-          seen(budgetAllocator<std::uint64_t>(budget)),
+          owner(budgetAllocator<std::uint8_t>(budget)),
           flooded(budgetAllocator<std::uint64_t>(budget)),
-          drag(budgetAllocator<std::pair<std::uint32_t, int>>(budget)),
           steps(budgetAllocator<std::uint16_t>(budget)),
-          drags(budgetAllocator<std::uint16_t>(budget)),
-          queue(budgetAllocator<std::uint32_t>(budget)),
-          hints(budgetAllocator<std::uint16_t>(budget)), budget(budget) {}
+          drags(budgetAllocator<std::uint16_t>(budget)), budget(budget) {}
 
     generateResult run() {
         result.probes.assign(options.probes.size(), placementFigures());
@@ -156,8 +158,6 @@ public:
             searchParts();
         } catch (const std::bad_alloc&) {
             result.end = generateEnd::memoryLimit;
-        } catch (const std::overflow_error&) {
-            result.end = generateEnd::tooDeep;
         }
         finish();
         result.memory = budget.peak();
@@ -232,7 +232,7 @@ private:
             ++buckets[(keyAt(i)[0] >> bucketShift) + 1];
         for (std::size_t b = 1; b < buckets.size(); ++b)
             buckets[b] += buckets[b - 1];
-        seen.assign((n + 63) / 64, 0);
+        owner.assign(n, unclaimed);
         if (!options.classic)
             flooded.assign((n * l.slots() + 63) / 64, 0);
         steps.assign(n, unreached);
@@ -253,16 +253,15 @@ private:
         return low < buckets[b + 1] && engine::keyEqual(keyAt(low), key, words) ? low : none;
     }
 
-    bool wasSeen(std::size_t i) const { return seen[i / 64] >> (i % 64) & 1; }
-    void markSeen(std::size_t i) { seen[i / 64] |= std::uint64_t(1) << (i % 64); }
     // Marks the placement and the block, by its slot in the placement's key; false when marked.
+    // Only the thread searching the placement's part marks it; others share its word.
     bool markFlooded(std::size_t i, int slot) {
         const std::size_t b =
             i * static_cast<std::size_t>(l.slots()) + static_cast<std::size_t>(slot);
         const std::uint64_t bit = std::uint64_t(1) << (b % 64);
-        if (flooded[b / 64] & bit)
+        if (__atomic_load_n(&flooded[b / 64], __ATOMIC_RELAXED) & bit)
             return false;
-        flooded[b / 64] |= bit;
+        __atomic_fetch_or(&flooded[b / 64], bit, __ATOMIC_RELAXED);
         return true;
     }
 
@@ -288,63 +287,214 @@ private:
         }
     }
 
-    void progress() {
-        if (options.onProgress && (++ticks & 0xffff) == 0)
-            options.onProgress(result.done, result.parts);
+    // What one thread keeps while it searches parts: its own space and queues, and what its parts
+    // found.
+    struct worker {
+        worker(S& sp, std::uint8_t tag, memoryBudget& budget)
+            : sp(sp), tag(tag), at(sp.fresh()), queue(budgetAllocator<std::uint32_t>(budget)),
+              hints(budgetAllocator<std::uint16_t>(budget)),
+              solved(budgetAllocator<std::uint32_t>(budget)),
+              drag(budgetAllocator<std::pair<std::uint32_t, int>>(budget)) {}
+
+        S& sp;
+        const std::uint8_t tag; // its mark in `owner`
+        // The seed of the part it searches: of two searches that meet, the earlier seed's goes on.
+        std::atomic<std::size_t> seed{0};
+        std::atomic<unsigned> searches{0}; // ended, found whole or given back
+        const worker* winner = nullptr;    // the search it gave its placements back to
+        unsigned winnerSearches = 0;
+        typename S::state at;
+        budgetVector<std::uint32_t> queue;
+        budgetVector<std::uint16_t> hints;
+        budgetVector<std::uint32_t> solved;
+        budgetVector<std::pair<std::uint32_t, int>> drag; // placements of one drag back, its block
+        std::vector<std::size_t> probesHere;
+        std::vector<candidate> kept;
+        int threshold = 0;
+        std::size_t ticks = 0;
+        generateResult found; // the counts and figures of its parts
+    };
+
+    void progress(worker& w) {
+        if (w.tag == 1 && options.onProgress && (++w.ticks & 0xffff) == 0)
+            options.onProgress(doneSoFar.load(std::memory_order_relaxed),
+                               partsSoFar.load(std::memory_order_relaxed));
     }
 
+    // Parts are searched on `jobs` threads, each taking seeds from runs of placements in turn.
+    // What each finds is summed up at the end, so that the result is the same whatever the
+    // number of threads.
     void searchParts() {
-        typename S::state at = sp.fresh();
-        std::vector<std::uint32_t> solved;
-        for (std::size_t seed = 0; seed < result.placements; ++seed) {
-            if (wasSeen(seed))
-                continue;
-            // The part: every placement that moves lead to from the seed; every move can be
-            // undone by moves, so these are all the placements that lead to it too.
-            ++result.parts;
-            queue.clear();
-            hints.clear();
-            solved.clear();
-            queue.push_back(static_cast<std::uint32_t>(seed));
-            hints.push_back(0);
-            markSeen(seed);
-            sp.load(at, keyAt(seed));
-            if (at.good == l.slots() && l.fixedGood)
-                solved.push_back(static_cast<std::uint32_t>(seed));
-            for (std::size_t i = 0; i < queue.size(); ++i) {
-                if (i > 0)
-                    sp.load(at, keyAt(queue[i]));
-                const int hint = hints[i] - 1;
-                auto reach = [&](int h, int d, const std::uint16_t* to, const std::uint64_t* key,
-                                 bool goal) {
-                    const std::size_t j = find(key);
-                    if (!wasSeen(j)) {
-                        markSeen(j);
-                        queue.push_back(static_cast<std::uint32_t>(j));
-                        hints.push_back(sp.hint(to, h, d));
-                        if (goal)
-                            solved.push_back(static_cast<std::uint32_t>(j));
-                    }
-                    return true;
-                };
-                sp.forEachStep(at, options.classic && hint >= 0 ? hint ^ 1 : -1, reach);
-                progress();
-            }
-            const std::size_t part = queue.size();
-            if (!solved.empty()) {
-                ++result.solvableParts;
-                distances(solved, steps, stepMetric::steps, part);
-                if (options.classic)
-                    distances(solved, drags, stepMetric::drags, part);
-                else
-                    dragDistances(solved, part);
-                gather(part);
-            }
-            for (std::size_t p = 0; p < probeIndex.size(); ++p)
-                if (probeIndex[p] != none && result.probes[p].part == 0 && wasSeen(probeIndex[p]))
-                    result.probes[p] = figures(probeIndex[p], part);
-            result.done += part;
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const std::size_t jobs = std::min<std::size_t>(
+            options.jobs == 0 ? cores : options.jobs,
+            std::min<std::size_t>(finished - 1, 1 + result.placements / seedRun));
+        std::vector<std::unique_ptr<S>> spaces;
+        for (std::size_t t = 1; t < jobs; ++t)
+            spaces.push_back(std::make_unique<S>(l, sp.classic, budget));
+        for (std::size_t t = 0; t < jobs; ++t)
+            workers.push_back(std::make_unique<worker>(t == 0 ? sp : *spaces[t - 1],
+                                                       static_cast<std::uint8_t>(t + 1), budget));
+        std::vector<std::thread> threads;
+        for (std::size_t t = 1; t < jobs; ++t)
+            threads.emplace_back([this, t] { work(*workers[t]); });
+        work(*workers[0]);
+        for (std::thread& t : threads)
+            t.join();
+        if (ending != generateEnd::done)
+            result.end = ending;
+        for (const auto& w : workers) {
+            const generateResult& f = w->found;
+            result.parts += f.parts;
+            result.solvableParts += f.solvableParts;
+            result.done += f.done;
+            result.stranded += f.stranded;
+            result.hardestSteps = std::max(result.hardestSteps, f.hardestSteps);
+            result.hardestDrags = std::max(result.hardestDrags, f.hardestDrags);
+            for (std::size_t p = 0; p < f.probes.size(); ++p)
+                if (f.probes[p].part != 0)
+                    result.probes[p] = f.probes[p];
+            kept.insert(kept.end(), w->kept.begin(), w->kept.end());
         }
+    }
+
+    void work(worker& w) {
+        w.found.probes.assign(options.probes.size(), placementFigures());
+        try {
+            for (;;) {
+                const std::size_t from = nextSeed.fetch_add(seedRun, std::memory_order_relaxed);
+                if (from >= result.placements)
+                    return;
+                const std::size_t to = std::min(result.placements, from + seedRun);
+                for (std::size_t seed = from; seed < to; ++seed) {
+                    if (stopped.load(std::memory_order_relaxed))
+                        return;
+                    if (__atomic_load_n(&owner[seed], __ATOMIC_ACQUIRE) == unclaimed)
+                        searchPart(w, seed);
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            stop(generateEnd::memoryLimit);
+        } catch (const std::overflow_error&) {
+            stop(generateEnd::tooDeep);
+        }
+    }
+
+    void stop(generateEnd end) {
+        const std::lock_guard<std::mutex> hold(stopping);
+        if (ending == generateEnd::done)
+            ending = end;
+        stopped.store(true, std::memory_order_relaxed);
+    }
+
+    enum class claim { mine, taken, lost };
+
+    // Takes placement j for w's search, from no search or from one of a later seed. Lost when a
+    // search of an earlier seed holds it, or a finished part.
+    claim take(std::size_t j, worker& w) {
+        std::uint8_t o = __atomic_load_n(&owner[j], __ATOMIC_ACQUIRE);
+        for (;;) {
+            if (o == w.tag)
+                return claim::mine;
+            if (o == finished)
+                return claim::lost;
+            if (o != unclaimed) {
+                const worker& other = *workers[o - 1];
+                const unsigned searches = other.searches.load(std::memory_order_acquire);
+                if (other.seed.load(std::memory_order_acquire) < w.seed) {
+                    w.winner = &other;
+                    w.winnerSearches = searches;
+                    return claim::lost;
+                }
+            }
+            if (__atomic_compare_exchange_n(&owner[j], &o, w.tag, false, __ATOMIC_ACQ_REL,
+                                            __ATOMIC_ACQUIRE))
+                return claim::taken;
+        }
+    }
+
+    // The part of the seed: every placement that moves lead to from it; every move can be undone
+    // by moves, so these are all the placements that lead to it too. Two threads may begin on the
+    // same part: the one of the later seed gives its placements back when it meets the other's,
+    // and the other takes every placement of the part, those given back or not yet.
+    void searchPart(worker& w, std::size_t seed) {
+        w.seed.store(seed, std::memory_order_release);
+        std::uint8_t free = unclaimed;
+        if (!__atomic_compare_exchange_n(&owner[seed], &free, w.tag, false, __ATOMIC_ACQ_REL,
+                                         __ATOMIC_ACQUIRE))
+            return;
+        w.queue.clear();
+        w.hints.clear();
+        w.solved.clear();
+        w.queue.push_back(static_cast<std::uint32_t>(seed));
+        w.hints.push_back(0);
+        bool lost = false;
+        for (std::size_t i = 0; i < w.queue.size() && !lost; ++i) {
+            if (stopped.load(std::memory_order_relaxed))
+                return;
+            w.sp.load(w.at, keyAt(w.queue[i]));
+            if (i == 0 && w.at.good == l.slots() && l.fixedGood)
+                w.solved.push_back(w.queue[0]);
+            const int hint = w.hints[i] - 1;
+            auto reach = [&](int h, int d, const std::uint16_t* to, const std::uint64_t* key,
+                             bool goal) {
+                const std::size_t j = find(key);
+                const claim c = take(j, w);
+                if (c == claim::lost) {
+                    lost = true;
+                    return false;
+                }
+                if (c == claim::taken) {
+                    w.queue.push_back(static_cast<std::uint32_t>(j));
+                    w.hints.push_back(w.sp.hint(to, h, d));
+                    if (goal)
+                        w.solved.push_back(static_cast<std::uint32_t>(j));
+                }
+                return true;
+            };
+            w.sp.forEachStep(w.at, options.classic && hint >= 0 ? hint ^ 1 : -1, reach);
+            progress(w);
+        }
+        if (lost) {
+            for (std::uint32_t j : w.queue) {
+                std::uint8_t mine = w.tag;
+                __atomic_compare_exchange_n(&owner[j], &mine, unclaimed, false, __ATOMIC_ACQ_REL,
+                                            __ATOMIC_RELAXED);
+            }
+            w.searches.fetch_add(1, std::memory_order_release);
+            // The next seeds may well lie in the same part: wait for the search that goes on.
+            if (w.winner != nullptr)
+                while (w.winner->searches.load(std::memory_order_acquire) == w.winnerSearches &&
+                       !stopped.load(std::memory_order_relaxed))
+                    std::this_thread::sleep_for(std::chrono::microseconds(20));
+            w.winner = nullptr;
+            return;
+        }
+        // The part is whole and w's alone: no other search can reach into it.
+        w.probesHere.clear();
+        for (std::size_t p = 0; p < probeIndex.size(); ++p)
+            if (probeIndex[p] != none &&
+                __atomic_load_n(&owner[probeIndex[p]], __ATOMIC_RELAXED) == w.tag)
+                w.probesHere.push_back(p);
+        for (std::uint32_t j : w.queue)
+            __atomic_store_n(&owner[j], finished, __ATOMIC_RELEASE);
+        const std::size_t part = w.queue.size();
+        ++w.found.parts;
+        if (!w.solved.empty()) {
+            ++w.found.solvableParts;
+            distances(w, steps, stepMetric::steps, part);
+            if (options.classic)
+                distances(w, drags, stepMetric::drags, part);
+            else
+                dragDistances(w, part);
+            gather(w, part);
+        }
+        for (std::size_t p : w.probesHere)
+            w.found.probes[p] = figures(probeIndex[p], part);
+        w.found.done += part;
+        doneSoFar.fetch_add(part, std::memory_order_relaxed);
+        partsSoFar.fetch_add(1, std::memory_order_relaxed);
+        w.searches.fetch_add(1, std::memory_order_release);
     }
 
     placementFigures figures(std::size_t i, std::size_t part) const {
@@ -358,84 +508,82 @@ private:
     // Fewest moves from each placement of the part to a solved one: a search from all the
     // solved ones at once, by moves backwards. After a move back the same block's drag back
     // (or, under the classic rules, its step forwards) finds nothing new, and is skipped.
-    void distances(const std::vector<std::uint32_t>& solved, budgetVector<std::uint16_t>& dist,
-                   stepMetric metric, std::size_t part) {
-        typename S::state at = sp.fresh();
-        queue.assign(solved.begin(), solved.end());
-        hints.assign(solved.size(), 0);
-        for (std::uint32_t s : solved)
+    void distances(worker& w, budgetVector<std::uint16_t>& dist, stepMetric metric,
+                   std::size_t part) {
+        w.queue.assign(w.solved.begin(), w.solved.end());
+        w.hints.assign(w.solved.size(), 0);
+        for (std::uint32_t s : w.solved)
             dist[s] = 0;
-        for (std::size_t i = 0; i < queue.size(); ++i) {
-            const std::uint16_t d = dist[queue[i]];
+        for (std::size_t i = 0; i < w.queue.size(); ++i) {
+            const std::uint16_t d = dist[w.queue[i]];
             if (d + 1 == unreached)
                 throw std::overflow_error("a part needs more moves than the tables hold");
-            sp.load(at, keyAt(queue[i]));
-            const int hint = hints[i] - 1;
+            w.sp.load(w.at, keyAt(w.queue[i]));
+            const int hint = w.hints[i] - 1;
             auto reach = [&](int h, int dir, const std::uint16_t* to, const std::uint64_t* key,
                              bool) {
                 const std::size_t j = find(key);
                 if (dist[j] == unreached) {
                     dist[j] = static_cast<std::uint16_t>(d + 1);
-                    queue.push_back(static_cast<std::uint32_t>(j));
-                    hints.push_back(sp.hint(to, h, dir));
+                    w.queue.push_back(static_cast<std::uint32_t>(j));
+                    w.hints.push_back(w.sp.hint(to, h, dir));
                 }
                 return true;
             };
             if (metric == stepMetric::drags)
-                sp.forEachDragBack(at, hint >= 0 ? hint / 4 : -1, reach);
+                w.sp.forEachDragBack(w.at, hint >= 0 ? hint / 4 : -1, reach);
             else if (options.classic)
-                sp.forEachStep(at, hint >= 0 ? hint ^ 1 : -1, reach);
+                w.sp.forEachStep(w.at, hint >= 0 ? hint ^ 1 : -1, reach);
             else
-                sp.forEachStepBack(at, reach);
-            progress();
+                w.sp.forEachStepBack(w.at, reach);
+            progress(w);
         }
-        result.stranded += part - queue.size();
+        w.found.stranded += part - w.queue.size();
     }
 
     // Fewest drags back under the pushing rules. A drag back of a block is every position its
     // steps back lead to one after another, pushes and all, so that from any position of it the
     // same block's drags back reach no further: each placement's steps back are taken once a
     // block (`flooded`), and a placement's distance is the least of the drags that reach it.
-    void dragDistances(const std::vector<std::uint32_t>& solved, std::size_t part) {
-        typename S::state at = sp.fresh();
-        queue.assign(solved.begin(), solved.end());
-        for (std::uint32_t s : solved)
+    void dragDistances(worker& w, std::size_t part) {
+        w.queue.assign(w.solved.begin(), w.solved.end());
+        for (std::uint32_t s : w.solved)
             drags[s] = 0;
-        for (std::size_t i = 0; i < queue.size(); ++i) {
-            const std::uint16_t d = drags[queue[i]];
+        for (std::size_t i = 0; i < w.queue.size(); ++i) {
+            const std::uint16_t d = drags[w.queue[i]];
             if (d + 1 == unreached)
                 throw std::overflow_error("a part needs more moves than the tables hold");
             for (int h = 0; h < l.slots(); ++h) {
-                if (!markFlooded(queue[i], h))
+                if (!markFlooded(w.queue[i], h))
                     continue;
-                drag.clear();
-                drag.push_back({queue[i], h});
-                for (std::size_t k = 0; k < drag.size(); ++k) {
-                    const int held = drag[k].second;
-                    sp.load(at, keyAt(drag[k].first));
-                    sp.forEachStepBackOf(
-                        at, held,
+                w.drag.clear();
+                w.drag.push_back({w.queue[i], h});
+                for (std::size_t k = 0; k < w.drag.size(); ++k) {
+                    const int held = w.drag[k].second;
+                    w.sp.load(w.at, keyAt(w.drag[k].first));
+                    w.sp.forEachStepBackOf(
+                        w.at, held,
                         [&](int, int, const std::uint16_t* to, const std::uint64_t* key, bool) {
                             const std::size_t j = find(key);
-                            const int slot = sp.canonicalSlot(to, held);
+                            const int slot = w.sp.canonicalSlot(to, held);
                             if (markFlooded(j, slot))
-                                drag.push_back({static_cast<std::uint32_t>(j), slot});
+                                w.drag.push_back({static_cast<std::uint32_t>(j), slot});
                             if (drags[j] == unreached) {
                                 drags[j] = static_cast<std::uint16_t>(d + 1);
-                                queue.push_back(static_cast<std::uint32_t>(j));
+                                w.queue.push_back(static_cast<std::uint32_t>(j));
                             }
                             return true;
                         });
                 }
             }
-            progress();
+            progress(w);
         }
-        result.stranded += part - queue.size();
+        w.found.stranded += part - w.queue.size();
     }
 
-    std::vector<std::uint64_t> classKey(const std::uint64_t* key) {
+    std::vector<std::uint64_t> classKey(S& space, const std::uint64_t* key) const {
         std::vector<std::uint16_t> at(l.slots()), image(l.slots());
-        sp.decode(key, at.data());
+        space.decode(key, at.data());
         std::vector<std::uint64_t> least(key, key + words), other(words);
         for (std::size_t t = 1; t < syms.size(); ++t) {
             std::vector<int> filled(l.kinds.size(), 0);
@@ -444,7 +592,7 @@ private:
                 const int to = syms[t].kindTo[k];
                 image[l.kinds[to].first + filled[to]++] = syms[t].placeTo[k][at[s]];
             }
-            sp.encode(image.data(), true, other.data());
+            space.encode(image.data(), true, other.data());
             if (other < least)
                 least = other;
         }
@@ -454,34 +602,35 @@ private:
     // Keeps the hardest placements of a part that may still rank among the positions kept.
     // The queue holds the part's placements that reach a solved one, as the drags search
     // found them.
-    void gather(std::size_t part) {
+    void gather(worker& w, std::size_t part) {
         const bool bySteps = options.metric == stepMetric::steps;
-        for (std::size_t i = 0; i < queue.size(); ++i) {
-            const std::uint32_t p = queue[i];
+        for (std::uint32_t p : w.queue) {
             if (steps[p] == unreached)
                 continue;
-            result.hardestSteps = std::max<int>(result.hardestSteps, steps[p]);
-            result.hardestDrags = std::max<int>(result.hardestDrags, drags[p]);
+            w.found.hardestSteps = std::max<int>(w.found.hardestSteps, steps[p]);
+            w.found.hardestDrags = std::max<int>(w.found.hardestDrags, drags[p]);
             const int rank = bySteps ? steps[p] : drags[p];
             const int other = bySteps ? drags[p] : steps[p];
-            if (rank < threshold)
+            if (rank < w.threshold)
                 continue;
-            kept.push_back({rank, other, part, classKey(keyAt(p))});
-            if (kept.size() > 4 * options.count + 1024)
-                prune();
+            w.kept.push_back({rank, other, part, classKey(w.sp, keyAt(p))});
+            if (w.kept.size() > 4 * options.count + 1024)
+                prune(w.kept, w.threshold);
         }
     }
 
-    void prune() {
-        std::sort(kept.begin(), kept.end(), better);
-        kept.erase(
-            std::unique(kept.begin(), kept.end(),
+    // The best `count` of the candidates, one of each key; `threshold` the rank below which
+    // none can join them.
+    void prune(std::vector<candidate>& candidates, int& threshold) const {
+        std::sort(candidates.begin(), candidates.end(), better);
+        candidates.erase(
+            std::unique(candidates.begin(), candidates.end(),
                         [](const candidate& a, const candidate& b) { return a.key == b.key; }),
-            kept.end());
-        if (kept.size() > options.count)
-            kept.resize(options.count);
-        if (kept.size() == options.count && !kept.empty())
-            threshold = kept.back().rank;
+            candidates.end());
+        if (candidates.size() > options.count)
+            candidates.resize(options.count);
+        if (candidates.size() == options.count && !candidates.empty())
+            threshold = candidates.back().rank;
     }
 
     // The template with its blocks on the places of a key.
@@ -503,7 +652,8 @@ private:
     }
 
     void finish() {
-        prune();
+        int threshold = 0;
+        prune(kept, threshold);
         for (const candidate& c : kept) {
             const bool bySteps = options.metric == stepMetric::steps;
             placementFigures f;
@@ -513,6 +663,13 @@ private:
             result.hardest.push_back({positionOf(c.key), f});
         }
     }
+
+    // Placements a thread takes seeds from at a time.
+    static constexpr std::size_t seedRun = 1024;
+    // What `owner` holds of a placement: no search yet, its part searched, or 1 + the thread
+    // searching it.
+    static constexpr std::uint8_t unclaimed = 0;
+    static constexpr std::uint8_t finished = 255;
 
 public:
     std::vector<symmetry> syms;
@@ -527,18 +684,20 @@ private:
     int bucketBits = 0;
     int bucketShift = 63;
     budgetVector<std::uint32_t> buckets;
-    budgetVector<std::uint64_t> seen;
+    budgetVector<std::uint8_t> owner;
     budgetVector<std::uint64_t> flooded; // by placement and slot, under the pushing rules
-    budgetVector<std::pair<std::uint32_t, int>> drag; // placements of one drag back, its block
     budgetVector<std::uint16_t> steps;
     budgetVector<std::uint16_t> drags;
-    budgetVector<std::uint32_t> queue;
-    budgetVector<std::uint16_t> hints;
     memoryBudget& budget;
     std::vector<std::size_t> probeIndex;
+    std::vector<std::unique_ptr<worker>> workers;
+    std::atomic<std::size_t> nextSeed{0};
+    std::atomic<std::size_t> doneSoFar{0};
+    std::atomic<std::size_t> partsSoFar{0};
+    std::atomic<bool> stopped{false};
+    std::mutex stopping;
+    generateEnd ending = generateEnd::done;
     std::vector<candidate> kept;
-    int threshold = 0;
-    std::size_t ticks = 0;
     generateResult result;
 };
 
