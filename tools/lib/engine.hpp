@@ -539,12 +539,6 @@ public:
         return true;
     }
 
-    // Every position from which one step of `held` leads to s.
-    template <class F> bool forEachStepBackOf(const state& s, int h, F&& f) {
-        scratch = s.at;
-        return stepsBackOf(s, h, f);
-    }
-
     // Every position one drag of `held` reaches from s, s itself excepted, each once.
     template <class F> bool forEachDragOf(const state& s, int h, F&& f) {
         scratch = s.at;

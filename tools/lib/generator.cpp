@@ -136,6 +136,57 @@ bool better(const candidate& a, const candidate& b) {
     return a.key < b.key;
 }
 
+// The number of each placement in its part while the part is searched: an open-addressing
+// table of placements with their numbers, at most half full, made anew as the part grows.
+class partNumbers {
+public:
+    explicit partNumbers(memoryBudget& budget) : entries(budgetAllocator<std::uint64_t>(budget)) {}
+
+    // Numbers the last placement of `part` by its place there.
+    void add(std::uint32_t placement, const budgetVector<std::uint32_t>& part) {
+        if (2 * part.size() > entries.size()) {
+            shift = 64 - 6;
+            while ((std::size_t(1) << (64 - shift)) < 4 * part.size())
+                --shift;
+            entries.assign(std::size_t(1) << (64 - shift), free);
+            for (std::size_t k = 0; k + 1 < part.size(); ++k)
+                *slot(part[k]) = entry(part[k], k);
+        }
+        *slot(placement) = entry(placement, part.size() - 1);
+    }
+
+    // The number of a placement numbered.
+    std::uint32_t of(std::uint32_t placement) const {
+        return static_cast<std::uint32_t>(*slot(placement));
+    }
+
+    // Forgets the placements of the part, in time proportional to their number: the last
+    // numbered first, so that the entries each one's probe passed over are still there.
+    void clear(const budgetVector<std::uint32_t>& part) {
+        for (auto p = part.rbegin(); p != part.rend(); ++p)
+            *slot(*p) = free;
+    }
+
+private:
+    static constexpr std::uint64_t free = ~std::uint64_t(0);
+
+    static std::uint64_t entry(std::uint32_t placement, std::size_t number) {
+        return std::uint64_t(placement) << 32 | number;
+    }
+
+    // The entry of the placement, or the free one where it would go.
+    std::uint64_t* slot(std::uint32_t placement) const {
+        const std::size_t mask = entries.size() - 1;
+        std::uint64_t* base = const_cast<std::uint64_t*>(entries.data());
+        for (std::size_t i = (placement * 0x9e3779b97f4a7c15ULL) >> shift;; i = (i + 1) & mask)
+            if (base[i] == free || base[i] >> 32 == placement)
+                return base + i;
+    }
+
+    budgetVector<std::uint64_t> entries;
+    int shift = 64;
+};
+
 template <class S> class generation {
 public:
     using board = typename S::board;
@@ -145,7 +196,6 @@ public:
           keys(budgetAllocator<std::uint64_t>(budget)),
           buckets(budgetAllocator<std::uint32_t>(budget)),
           owner(budgetAllocator<std::uint8_t>(budget)),
-          flooded(budgetAllocator<std::uint64_t>(budget)),
           steps(budgetAllocator<std::uint16_t>(budget)),
           drags(budgetAllocator<std::uint16_t>(budget)), budget(budget) {}
 
@@ -233,8 +283,6 @@ private:
         for (std::size_t b = 1; b < buckets.size(); ++b)
             buckets[b] += buckets[b - 1];
         owner.assign(n, unclaimed);
-        if (!options.classic)
-            flooded.assign((n * l.slots() + 63) / 64, 0);
         steps.assign(n, unreached);
         drags.assign(n, unreached);
     }
@@ -251,18 +299,6 @@ private:
                 high = mid;
         }
         return low < buckets[b + 1] && engine::keyEqual(keyAt(low), key, words) ? low : none;
-    }
-
-    // Marks the placement and the block, by its slot in the placement's key; false when marked.
-    // Only the thread searching the placement's part marks it; others share its word.
-    bool markFlooded(std::size_t i, int slot) {
-        const std::size_t b =
-            i * static_cast<std::size_t>(l.slots()) + static_cast<std::size_t>(slot);
-        const std::uint64_t bit = std::uint64_t(1) << (b % 64);
-        if (__atomic_load_n(&flooded[b / 64], __ATOMIC_RELAXED) & bit)
-            return false;
-        __atomic_fetch_or(&flooded[b / 64], bit, __ATOMIC_RELAXED);
-        return true;
     }
 
     // The placement of each probe, if it is one.
@@ -287,14 +323,29 @@ private:
         }
     }
 
+    // A step between two placements of a part, by their numbers in it: the held block's slot in
+    // the key of the placement it leaves and of the one it comes to.
+    struct move {
+        std::uint32_t to;
+        std::uint16_t heldFrom;
+        std::uint16_t heldTo;
+    };
+
     // What one thread keeps while it searches parts: its own space and queues, and what its parts
     // found.
     struct worker {
         worker(S& sp, std::uint8_t tag, memoryBudget& budget)
             : sp(sp), tag(tag), at(sp.fresh()), queue(budgetAllocator<std::uint32_t>(budget)),
-              hints(budgetAllocator<std::uint16_t>(budget)),
-              solved(budgetAllocator<std::uint32_t>(budget)),
-              drag(budgetAllocator<std::pair<std::uint32_t, int>>(budget)) {}
+              solved(budgetAllocator<std::uint32_t>(budget)), moves(budgetAllocator<move>(budget)),
+              back(budgetAllocator<move>(budget)),
+              movesFrom(budgetAllocator<std::uint32_t>(budget)),
+              movesInto(budgetAllocator<std::uint32_t>(budget)),
+              fill(budgetAllocator<std::uint32_t>(budget)),
+              order(budgetAllocator<std::uint32_t>(budget)),
+              steps(budgetAllocator<std::uint16_t>(budget)),
+              drags(budgetAllocator<std::uint16_t>(budget)), flooded(budgetAllocator<char>(budget)),
+              drag(budgetAllocator<std::pair<std::uint32_t, std::uint16_t>>(budget)),
+              numbers(budget) {}
 
         S& sp;
         const std::uint8_t tag; // its mark in `owner`
@@ -304,10 +355,21 @@ private:
         const worker* winner = nullptr;    // the search it gave its placements back to
         unsigned winnerSearches = 0;
         typename S::state at;
+        // The part: its placements, and by their number in it, the solved ones, the moves
+        // between them, the moves turned round, the distances.
         budgetVector<std::uint32_t> queue;
-        budgetVector<std::uint16_t> hints;
         budgetVector<std::uint32_t> solved;
-        budgetVector<std::pair<std::uint32_t, int>> drag; // placements of one drag back, its block
+        budgetVector<move> moves; // by placement moved from
+        budgetVector<move> back;  // by placement moved to, `to` the one moved from
+        budgetVector<std::uint32_t> movesFrom;
+        budgetVector<std::uint32_t> movesInto;
+        budgetVector<std::uint32_t> fill;
+        budgetVector<std::uint32_t> order; // as the distances reach them
+        budgetVector<std::uint16_t> steps;
+        budgetVector<std::uint16_t> drags;
+        budgetVector<char> flooded;
+        budgetVector<std::pair<std::uint32_t, std::uint16_t>> drag; // of one drag back, its block
+        partNumbers numbers;
         std::vector<std::size_t> probesHere;
         std::vector<candidate> kept;
         int threshold = 0;
@@ -416,7 +478,8 @@ private:
     // The part of the seed: every placement that moves lead to from it; every move can be undone
     // by moves, so these are all the placements that lead to it too. Two threads may begin on the
     // same part: the one of the later seed gives its placements back when it meets the other's,
-    // and the other takes every placement of the part, those given back or not yet.
+    // and the other takes every placement of the part, those given back or not yet. The steps
+    // found are kept: the distances follow them backwards.
     void searchPart(worker& w, std::size_t seed) {
         w.seed.store(seed, std::memory_order_release);
         std::uint8_t free = unclaimed;
@@ -424,19 +487,20 @@ private:
                                          __ATOMIC_ACQUIRE))
             return;
         w.queue.clear();
-        w.hints.clear();
         w.solved.clear();
+        w.moves.clear();
+        w.movesFrom.clear();
         w.queue.push_back(static_cast<std::uint32_t>(seed));
-        w.hints.push_back(0);
+        w.numbers.add(static_cast<std::uint32_t>(seed), w.queue);
         bool lost = false;
         for (std::size_t i = 0; i < w.queue.size() && !lost; ++i) {
             if (stopped.load(std::memory_order_relaxed))
                 return;
             w.sp.load(w.at, keyAt(w.queue[i]));
             if (i == 0 && w.at.good == l.slots() && l.fixedGood)
-                w.solved.push_back(w.queue[0]);
-            const int hint = w.hints[i] - 1;
-            auto reach = [&](int h, int d, const std::uint16_t* to, const std::uint64_t* key,
+                w.solved.push_back(0);
+            w.movesFrom.push_back(static_cast<std::uint32_t>(w.moves.size()));
+            auto reach = [&](int h, int, const std::uint16_t* to, const std::uint64_t* key,
                              bool goal) {
                 const std::size_t j = find(key);
                 const claim c = take(j, w);
@@ -444,17 +508,24 @@ private:
                     lost = true;
                     return false;
                 }
+                std::uint32_t k;
                 if (c == claim::taken) {
+                    k = static_cast<std::uint32_t>(w.queue.size());
                     w.queue.push_back(static_cast<std::uint32_t>(j));
-                    w.hints.push_back(w.sp.hint(to, h, d));
+                    w.numbers.add(static_cast<std::uint32_t>(j), w.queue);
                     if (goal)
-                        w.solved.push_back(static_cast<std::uint32_t>(j));
+                        w.solved.push_back(k);
+                } else {
+                    k = w.numbers.of(static_cast<std::uint32_t>(j));
                 }
+                w.moves.push_back({k, static_cast<std::uint16_t>(h),
+                                   static_cast<std::uint16_t>(w.sp.canonicalSlot(to, h))});
                 return true;
             };
-            w.sp.forEachStep(w.at, options.classic && hint >= 0 ? hint ^ 1 : -1, reach);
+            w.sp.forEachStep(w.at, -1, reach);
             progress(w);
         }
+        w.numbers.clear(w.queue);
         if (lost) {
             for (std::uint32_t j : w.queue) {
                 std::uint8_t mine = w.tag;
@@ -480,14 +551,18 @@ private:
             __atomic_store_n(&owner[j], finished, __ATOMIC_RELEASE);
         const std::size_t part = w.queue.size();
         ++w.found.parts;
+        w.steps.assign(part, unreached);
+        w.drags.assign(part, unreached);
         if (!w.solved.empty()) {
             ++w.found.solvableParts;
-            distances(w, steps, stepMetric::steps, part);
-            if (options.classic)
-                distances(w, drags, stepMetric::drags, part);
-            else
-                dragDistances(w, part);
+            turnMovesRound(w);
+            stepDistances(w);
+            dragDistances(w);
             gather(w, part);
+        }
+        for (std::size_t k = 0; k < part; ++k) {
+            steps[w.queue[k]] = w.steps[k];
+            drags[w.queue[k]] = w.drags[k];
         }
         for (std::size_t p : w.probesHere)
             w.found.probes[p] = figures(probeIndex[p], part);
@@ -505,80 +580,92 @@ private:
         return f;
     }
 
-    // Fewest moves from each placement of the part to a solved one: a search from all the
-    // solved ones at once, by moves backwards. After a move back the same block's drag back
-    // (or, under the classic rules, its step forwards) finds nothing new, and is skipped.
-    void distances(worker& w, budgetVector<std::uint16_t>& dist, stepMetric metric,
-                   std::size_t part) {
-        w.queue.assign(w.solved.begin(), w.solved.end());
-        w.hints.assign(w.solved.size(), 0);
-        for (std::uint32_t s : w.solved)
-            dist[s] = 0;
-        for (std::size_t i = 0; i < w.queue.size(); ++i) {
-            const std::uint16_t d = dist[w.queue[i]];
-            if (d + 1 == unreached)
-                throw std::overflow_error("a part needs more moves than the tables hold");
-            w.sp.load(w.at, keyAt(w.queue[i]));
-            const int hint = w.hints[i] - 1;
-            auto reach = [&](int h, int dir, const std::uint16_t* to, const std::uint64_t* key,
-                             bool) {
-                const std::size_t j = find(key);
-                if (dist[j] == unreached) {
-                    dist[j] = static_cast<std::uint16_t>(d + 1);
-                    w.queue.push_back(static_cast<std::uint32_t>(j));
-                    w.hints.push_back(w.sp.hint(to, h, dir));
-                }
-                return true;
-            };
-            if (metric == stepMetric::drags)
-                w.sp.forEachDragBack(w.at, hint >= 0 ? hint / 4 : -1, reach);
-            else if (options.classic)
-                w.sp.forEachStep(w.at, hint >= 0 ? hint ^ 1 : -1, reach);
-            else
-                w.sp.forEachStepBack(w.at, reach);
-            progress(w);
-        }
-        w.found.stranded += part - w.queue.size();
+    // The part's steps by the placement they lead to. A step back is a step turned round, with
+    // every set of blocks it may have pushed: the steps forwards hold them all.
+    void turnMovesRound(worker& w) {
+        const std::size_t part = w.queue.size();
+        w.movesFrom.push_back(static_cast<std::uint32_t>(w.moves.size()));
+        w.movesInto.assign(part + 1, 0);
+        for (const move& m : w.moves)
+            ++w.movesInto[m.to + 1];
+        for (std::size_t k = 0; k < part; ++k)
+            w.movesInto[k + 1] += w.movesInto[k];
+        w.back.resize(w.moves.size());
+        w.fill.assign(w.movesInto.begin(), w.movesInto.end() - 1);
+        for (std::uint32_t from = 0; from < part; ++from)
+            for (std::uint32_t e = w.movesFrom[from]; e < w.movesFrom[from + 1]; ++e) {
+                const move& m = w.moves[e];
+                w.back[w.fill[m.to]++] = {from, m.heldFrom, m.heldTo};
+            }
     }
 
-    // Fewest drags back under the pushing rules. A drag back of a block is every position its
-    // steps back lead to one after another, pushes and all, so that from any position of it the
-    // same block's drags back reach no further: each placement's steps back are taken once a
-    // block (`flooded`), and a placement's distance is the least of the drags that reach it.
-    void dragDistances(worker& w, std::size_t part) {
-        w.queue.assign(w.solved.begin(), w.solved.end());
-        for (std::uint32_t s : w.solved)
-            drags[s] = 0;
-        for (std::size_t i = 0; i < w.queue.size(); ++i) {
-            const std::uint16_t d = drags[w.queue[i]];
-            if (d + 1 == unreached)
-                throw std::overflow_error("a part needs more moves than the tables hold");
-            for (int h = 0; h < l.slots(); ++h) {
-                if (!markFlooded(w.queue[i], h))
-                    continue;
-                w.drag.clear();
-                w.drag.push_back({w.queue[i], h});
-                for (std::size_t k = 0; k < w.drag.size(); ++k) {
-                    const int held = w.drag[k].second;
-                    w.sp.load(w.at, keyAt(w.drag[k].first));
-                    w.sp.forEachStepBackOf(
-                        w.at, held,
-                        [&](int, int, const std::uint16_t* to, const std::uint64_t* key, bool) {
-                            const std::size_t j = find(key);
-                            const int slot = w.sp.canonicalSlot(to, held);
-                            if (markFlooded(j, slot))
-                                w.drag.push_back({static_cast<std::uint32_t>(j), slot});
-                            if (drags[j] == unreached) {
-                                drags[j] = static_cast<std::uint16_t>(d + 1);
-                                w.queue.push_back(static_cast<std::uint32_t>(j));
-                            }
-                            return true;
-                        });
+    static void checkDepth(std::uint16_t d) {
+        if (d + 1 == unreached)
+            throw std::overflow_error("a part needs more moves than the tables hold");
+    }
+
+    // Fewest steps from each placement of the part to a solved one: a search from all the
+    // solved ones at once, along the steps backwards.
+    void stepDistances(worker& w) {
+        w.order.assign(w.solved.begin(), w.solved.end());
+        for (std::uint32_t k : w.solved)
+            w.steps[k] = 0;
+        for (std::size_t i = 0; i < w.order.size(); ++i) {
+            const std::uint32_t k = w.order[i];
+            const std::uint16_t d = w.steps[k];
+            checkDepth(d);
+            for (std::uint32_t e = w.movesInto[k]; e < w.movesInto[k + 1]; ++e) {
+                const std::uint32_t from = w.back[e].to;
+                if (w.steps[from] == unreached) {
+                    w.steps[from] = static_cast<std::uint16_t>(d + 1);
+                    w.order.push_back(from);
                 }
             }
-            progress(w);
         }
-        w.found.stranded += part - w.queue.size();
+        w.found.stranded += w.queue.size() - w.order.size();
+    }
+
+    // Fewest drags. A drag back of a block is every placement its steps back lead to one after
+    // another, so that from any placement of it the same block's drags back reach no further:
+    // each placement's steps back are taken once a block (`flooded`, by the block's slot in the
+    // placement's key), and a placement's distance is the least of the drags that reach it.
+    void dragDistances(worker& w) {
+        const std::size_t slots = static_cast<std::size_t>(l.slots());
+        w.flooded.assign(w.queue.size() * slots, 0);
+        w.order.assign(w.solved.begin(), w.solved.end());
+        for (std::uint32_t k : w.solved)
+            w.drags[k] = 0;
+        auto firstFlood = [&](std::uint32_t k, std::uint16_t held) {
+            char& f = w.flooded[k * slots + held];
+            const bool first = f == 0;
+            f = 1;
+            return first;
+        };
+        for (std::size_t i = 0; i < w.order.size(); ++i) {
+            const std::uint32_t start = w.order[i];
+            const std::uint16_t d = w.drags[start];
+            checkDepth(d);
+            for (std::uint32_t e = w.movesInto[start]; e < w.movesInto[start + 1]; ++e) {
+                if (!firstFlood(start, w.back[e].heldTo))
+                    continue;
+                w.drag.clear();
+                w.drag.push_back({start, w.back[e].heldTo});
+                for (std::size_t n = 0; n < w.drag.size(); ++n) {
+                    const auto [k, held] = w.drag[n];
+                    for (std::uint32_t b = w.movesInto[k]; b < w.movesInto[k + 1]; ++b) {
+                        const move& m = w.back[b];
+                        if (m.heldTo != held)
+                            continue;
+                        if (firstFlood(m.to, m.heldFrom))
+                            w.drag.push_back({m.to, m.heldFrom});
+                        if (w.drags[m.to] == unreached) {
+                            w.drags[m.to] = static_cast<std::uint16_t>(d + 1);
+                            w.order.push_back(m.to);
+                        }
+                    }
+                }
+            }
+        }
     }
 
     std::vector<std::uint64_t> classKey(S& space, const std::uint64_t* key) const {
@@ -600,20 +687,18 @@ private:
     }
 
     // Keeps the hardest placements of a part that may still rank among the positions kept.
-    // The queue holds the part's placements that reach a solved one, as the drags search
-    // found them.
     void gather(worker& w, std::size_t part) {
         const bool bySteps = options.metric == stepMetric::steps;
-        for (std::uint32_t p : w.queue) {
-            if (steps[p] == unreached)
+        for (std::size_t k = 0; k < part; ++k) {
+            if (w.steps[k] == unreached)
                 continue;
-            w.found.hardestSteps = std::max<int>(w.found.hardestSteps, steps[p]);
-            w.found.hardestDrags = std::max<int>(w.found.hardestDrags, drags[p]);
-            const int rank = bySteps ? steps[p] : drags[p];
-            const int other = bySteps ? drags[p] : steps[p];
+            w.found.hardestSteps = std::max<int>(w.found.hardestSteps, w.steps[k]);
+            w.found.hardestDrags = std::max<int>(w.found.hardestDrags, w.drags[k]);
+            const int rank = bySteps ? w.steps[k] : w.drags[k];
+            const int other = bySteps ? w.drags[k] : w.steps[k];
             if (rank < w.threshold)
                 continue;
-            w.kept.push_back({rank, other, part, classKey(w.sp, keyAt(p))});
+            w.kept.push_back({rank, other, part, classKey(w.sp, keyAt(w.queue[k]))});
             if (w.kept.size() > 4 * options.count + 1024)
                 prune(w.kept, w.threshold);
         }
@@ -685,7 +770,6 @@ private:
     int bucketShift = 63;
     budgetVector<std::uint32_t> buckets;
     budgetVector<std::uint8_t> owner;
-    budgetVector<std::uint64_t> flooded; // by placement and slot, under the pushing rules
     budgetVector<std::uint16_t> steps;
     budgetVector<std::uint16_t> drags;
     memoryBudget& budget;
