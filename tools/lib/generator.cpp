@@ -217,54 +217,121 @@ public:
 private:
     const std::uint64_t* keyAt(std::size_t i) const { return keys.data() + i * words; }
 
-    // Every placement, in the order of their keys: the blocks of each kind in order of place,
-    // each on a place from which it alone could reach its targets, none over a block it
-    // collides with. A first pass counts them, so that the table is made once.
+    // Threads asked for, at most one a tag of `owner`.
+    std::size_t jobsAsked() const {
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        return std::min<std::size_t>(options.jobs == 0 ? cores : options.jobs, finished - 1);
+    }
+
+    // Runs f(t) on `jobs` threads, t from 0, the calling thread's 0.
+    template <class F> static void onThreads(std::size_t jobs, F f) {
+        std::vector<std::thread> threads;
+        for (std::size_t t = 1; t < jobs; ++t)
+            threads.emplace_back([&f, t] { f(t); });
+        f(0);
+        for (std::thread& t : threads)
+            t.join();
+    }
+
+    // A walk through placements: the places of the first slots, the cells they cover by
+    // solidity group, the key they make, each by how many slots are placed.
+    struct walk {
+        explicit walk(const layout& l)
+            : at(l.slots()), cover((l.slots() + 1) * l.groups), key((l.slots() + 1) * l.words, 0) {}
+        std::vector<std::uint16_t> at;
+        std::vector<board> cover;
+        std::vector<std::uint64_t> key;
+        const std::uint64_t* whole(const layout& l) const { return &key[l.slots() * l.words]; }
+    };
+
+    // Puts slot i on place a, on top of the first i.
+    void put(walk& w, int i, int a) const {
+        w.at[i] = static_cast<std::uint16_t>(a);
+        const std::uint64_t* partial = &w.key[i * words];
+        std::uint64_t* longer = &w.key[(i + 1) * words];
+        for (int k = 0; k < words; ++k)
+            longer[k] = partial[k];
+        longer[l.slotWord[i]] |= static_cast<std::uint64_t>(a) << l.slotShift[i];
+        const board* here = &w.cover[i * l.groups];
+        board* next = &w.cover[(i + 1) * l.groups];
+        const board& m = sp.maskOf(i, a);
+        const int g = sp.groupOf(i);
+        for (int h = 0; h < l.groups; ++h)
+            next[h] = here[h];
+        next[0] |= m;
+        if (g != 0)
+            next[g] |= m;
+    }
+
+    // Every way to place slots i to end - 1 on the first i, in the order of their keys: the
+    // blocks of each kind in order of place, each on a place from which it alone could reach its
+    // targets, none over a block it collides with; f(w) for each.
+    template <class F> void place(walk& w, int i, int end, F& f) const {
+        if (i == end) {
+            f(w);
+            return;
+        }
+        const engine::kind& k = l.kinds[l.slotKind[i]];
+        const int g = sp.groupOf(i);
+        const board* here = &w.cover[i * l.groups];
+        const board stop = g == 0 ? here[0] : here[0] & ~here[g];
+        const int first = i > k.first ? w.at[i - 1] + (g == 0 ? 1 : 0) : 0;
+        for (int a = first; a < static_cast<int>(k.domain.size()); ++a) {
+            if (!k.useful[a] || sp.maskOf(i, a).meets(stop))
+                continue;
+            put(w, i, a);
+            place(w, i + 1, end, f);
+        }
+    }
+
+    // Every placement, in the order of their keys. The places of the first few slots cut them
+    // into runs that threads count, then fill in, so that the table is made once.
     void enumerate() {
-        std::vector<std::uint16_t> at(l.slots());
-        std::vector<board> cover((l.slots() + 1) * l.groups);
-        std::vector<std::uint64_t> key((l.slots() + 1) * words, 0);
-        const int last = l.slots() - 1;
-        std::size_t count = 0;
-        bool fill = false;
-        auto place = [&](auto&& self, int i) -> void {
-            const engine::kind& k = l.kinds[l.slotKind[i]];
-            const int g = sp.groupOf(i);
-            const board* here = &cover[i * l.groups];
-            board* next = &cover[(i + 1) * l.groups];
-            const std::uint64_t* partial = &key[i * words];
-            std::uint64_t* longer = &key[(i + 1) * words];
-            const board stop = g == 0 ? here[0] : here[0] & ~here[g];
-            const int first = i > k.first ? at[i - 1] + (g == 0 ? 1 : 0) : 0;
-            for (int a = first; a < static_cast<int>(k.domain.size()); ++a) {
-                if (!k.useful[a] || sp.maskOf(i, a).meets(stop))
-                    continue;
-                at[i] = static_cast<std::uint16_t>(a);
-                if (i == last && !fill) {
-                    ++count;
-                    continue;
+        const int slots = l.slots();
+        int depth = 0;
+        std::vector<std::uint16_t> prefixes;
+        std::size_t runs = 1;
+        walk start(l);
+        while (depth < slots && runs < 64 * jobsAsked()) {
+            ++depth;
+            prefixes.clear();
+            auto keep = [&](const walk& w) {
+                prefixes.insert(prefixes.end(), w.at.begin(), w.at.begin() + depth);
+            };
+            place(start, 0, depth, keep);
+            runs = prefixes.size() / static_cast<std::size_t>(depth);
+        }
+        std::vector<std::size_t> first(runs + 1, 0);
+        const std::size_t jobs = std::min(jobsAsked(), runs);
+        for (bool fill : {false, true}) {
+            std::atomic<std::size_t> next{0};
+            onThreads(jobs, [&](std::size_t) {
+                walk w(l);
+                for (std::size_t r; (r = next.fetch_add(1)) < runs;) {
+                    for (int i = 0; i < depth; ++i)
+                        put(w, i, prefixes[r * static_cast<std::size_t>(depth) + i]);
+                    std::size_t n = 0;
+                    std::uint64_t* to = keys.data() + first[r] * words;
+                    auto count = [&](const walk&) { ++n; };
+                    auto store = [&](const walk& v) {
+                        std::copy(v.whole(l), v.whole(l) + words, to);
+                        to += words;
+                    };
+                    if (fill)
+                        place(w, depth, slots, store);
+                    else
+                        place(w, depth, slots, count);
+                    if (!fill)
+                        first[r + 1] = n;
                 }
-                for (int w = 0; w < words; ++w)
-                    longer[w] = partial[w];
-                longer[l.slotWord[i]] |= static_cast<std::uint64_t>(a) << l.slotShift[i];
-                if (i == last) {
-                    keys.insert(keys.end(), longer, longer + words);
-                    continue;
-                }
-                const board& m = sp.maskOf(i, a);
-                for (int h = 0; h < l.groups; ++h)
-                    next[h] = here[h];
-                next[0] |= m;
-                if (g != 0)
-                    next[g] |= m;
-                self(self, i + 1);
-            }
-        };
-        place(place, 0);
-        result.placements = count;
-        keys.reserve(count * words);
-        fill = true;
-        place(place, 0);
+            });
+            if (fill)
+                break;
+            for (std::size_t r = 0; r < runs; ++r)
+                first[r + 1] += first[r];
+            result.placements = first[runs];
+            keys.resize(result.placements * words);
+        }
     }
 
     // Buckets of the sorted keys by their top bits, searched by halves within.
@@ -387,22 +454,14 @@ private:
     // What each finds is summed up at the end, so that the result is the same whatever the
     // number of threads.
     void searchParts() {
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        const std::size_t jobs = std::min<std::size_t>(
-            options.jobs == 0 ? cores : options.jobs,
-            std::min<std::size_t>(finished - 1, 1 + result.placements / seedRun));
+        const std::size_t jobs = std::min(jobsAsked(), 1 + result.placements / seedRun);
         std::vector<std::unique_ptr<S>> spaces;
         for (std::size_t t = 1; t < jobs; ++t)
             spaces.push_back(std::make_unique<S>(l, sp.classic, budget));
         for (std::size_t t = 0; t < jobs; ++t)
             workers.push_back(std::make_unique<worker>(t == 0 ? sp : *spaces[t - 1],
                                                        static_cast<std::uint8_t>(t + 1), budget));
-        std::vector<std::thread> threads;
-        for (std::size_t t = 1; t < jobs; ++t)
-            threads.emplace_back([this, t] { work(*workers[t]); });
-        work(*workers[0]);
-        for (std::thread& t : threads)
-            t.join();
+        onThreads(jobs, [this](std::size_t t) { work(*workers[t]); });
         if (ending != generateEnd::done)
             result.end = ending;
         for (const auto& w : workers) {
