@@ -139,8 +139,7 @@ public:
         if (words == 1) {
             // Most keys fit a word: the same, without the loops over words.
             const std::uint64_t k = key[0];
-            const std::size_t mask = entries - 1;
-            for (std::size_t i = (k * 0x9e3779b97f4a7c15ULL) >> shift;; i = (i + 1) & mask) {
+            for (std::size_t i = home(k * 0x9e3779b97f4a7c15ULL);; i = next(i)) {
                 const std::uint64_t e = set[i];
                 if (e == k)
                     return false;
@@ -176,11 +175,17 @@ public:
 private:
     static constexpr std::uint64_t free = ~std::uint64_t(0);
 
+    // Where a key of that hash is first looked for: its hash's fraction of the entries.
+    std::size_t home(std::uint64_t hash) const {
+        __extension__ using wide = unsigned __int128;
+        return static_cast<std::size_t>((static_cast<wide>(hash) * entries) >> 64);
+    }
+    std::size_t next(std::size_t i) const { return i + 1 == entries ? 0 : i + 1; }
+
     // The entry holding the key, or the free entry where it would go.
     std::uint64_t* slot(const std::uint64_t* key) const {
-        const std::size_t mask = entries - 1;
         std::uint64_t* base = const_cast<std::uint64_t*>(set.data());
-        for (std::size_t i = keyHash(key, words) >> shift;; i = (i + 1) & mask) {
+        for (std::size_t i = home(keyHash(key, words));; i = next(i)) {
             std::uint64_t* e = base + i * words;
             if (e[0] == free || keyEqual(e, key, words))
                 return e;
@@ -188,23 +193,33 @@ private:
     }
 
     void affordGrowth() const {
-        if (!budget.affords(2 * entries * words * sizeof(std::uint64_t)))
+        if (!budget.affords(grown() * words * sizeof(std::uint64_t)))
             throw std::bad_alloc();
     }
 
-    // Twice the entries, the keys moved in the order they came, which the order follows.
+    // Half as many entries again: the set holds 8 / 0.7 to 8 / 0.47 bytes a one-word key, where
+    // doubling would let it fall to 8 / 0.35.
+    std::size_t grown() const { return std::max<std::size_t>(64, entries + entries / 2); }
+
+    // The keys moved into the grown set in the order they came, which the order follows.
     void grow() {
-        const std::size_t bigger = std::max<std::size_t>(64, entries * 2);
+        const std::size_t bigger = grown();
         if (bigger > (std::size_t(1) << 32))
             throw std::bad_alloc();
         old.swap(set);
         set.assign(bigger * words, free);
         entries = bigger;
-        shift = 64;
-        for (std::size_t n = bigger; n > 1; n /= 2)
-            --shift;
         for (std::uint32_t& n : order) {
             const std::uint64_t* key = old.data() + static_cast<std::size_t>(n) * words;
+            if (words == 1) {
+                // Keys are all different: the first free entry from its home is its place.
+                std::size_t i = home(key[0] * 0x9e3779b97f4a7c15ULL);
+                while (set[i] != free)
+                    i = next(i);
+                set[i] = key[0];
+                n = static_cast<std::uint32_t>(i);
+                continue;
+            }
             std::uint64_t* e = slot(key);
             std::copy(key, key + words, e);
             n = static_cast<std::uint32_t>((e - set.data()) / words);
@@ -215,7 +230,6 @@ private:
 
     int words;
     std::size_t entries = 0;
-    int shift = 64; // of a hash, leaving the bits of an entry's number
     budgetVector<std::uint32_t> order;
     budgetVector<std::uint64_t> set;
     budgetVector<std::uint64_t> old; // the set before it grew, while its keys move
