@@ -568,27 +568,6 @@ public:
                      [this](const state& at, int held, auto&& g) { return stepsOf(at, held, g); });
     }
 
-    // Every position from which one drag of `held` reaches s.
-    template <class F> bool forEachDragBackOf(const state& s, int h, F&& f) {
-        scratch = s.at;
-        if (classic)
-            return slide(s, h, f);
-        return flood(s, h, f, [this](const state& at, int held, auto&& g) {
-            return stepsBackOf(at, held, g);
-        });
-    }
-
-    // Every position from which one drag of any block but `skip` reaches s (a drag back
-    // from where the held block came finds nothing new either).
-    template <class F> bool forEachDragBack(const state& s, int skip, F&& f) {
-        if (classic)
-            return forEachDrag(s, skip, f);
-        for (int h = 0; h < lay.slots(); ++h)
-            if (h != skip && !forEachDragBackOf(s, h, f))
-                return false;
-        return true;
-    }
-
     // Packs places into a key; canonical sorts the slots of each kind first.
     void encode(const std::uint16_t* at, bool canonical, std::uint64_t* key) {
         const std::uint16_t* from = at;
