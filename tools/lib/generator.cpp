@@ -310,19 +310,19 @@ private:
                 for (std::size_t r; (r = next.fetch_add(1)) < runs;) {
                     for (int i = 0; i < depth; ++i)
                         put(w, i, prefixes[r * static_cast<std::size_t>(depth) + i]);
-                    std::size_t n = 0;
-                    std::uint64_t* to = keys.data() + first[r] * words;
-                    auto count = [&](const walk&) { ++n; };
-                    auto store = [&](const walk& v) {
-                        std::copy(v.whole(l), v.whole(l) + words, to);
-                        to += words;
-                    };
-                    if (fill)
+                    if (fill) {
+                        std::uint64_t* to = keys.data() + first[r] * words;
+                        auto store = [&](const walk& v) {
+                            std::copy(v.whole(l), v.whole(l) + words, to);
+                            to += words;
+                        };
                         place(w, depth, slots, store);
-                    else
-                        place(w, depth, slots, count);
-                    if (!fill)
-                        first[r + 1] = n;
+                        continue;
+                    }
+                    std::size_t n = 0;
+                    auto count = [&](const walk&) { ++n; };
+                    place(w, depth, slots, count);
+                    first[r + 1] = n;
                 }
             });
             if (fill)
