@@ -1,5 +1,6 @@
 // The search and the generator on the classic 4 x 5 puzzle and on 6 x 6 parking positions:
-// times and positions a second, for the figures beside the public solvers (BENCHMARKS.md).
+// times, positions a second and the tables' bytes a position, for the figures beside the public
+// solvers (BENCHMARKS.md). The generator on one thread and on three.
 #include "generator.hpp"
 #include "search.hpp"
 
@@ -42,17 +43,22 @@ void solve(benchmark::State& state, cellBoard board, stepMetric metric, bool cla
     options.classic = classic;
     options.wholeSpace = wholeSpace;
     std::size_t positions = 0;
+    std::size_t memory = 0;
     for (auto _ : state) {
         const searchResult result = search(board, options);
         positions = result.positions;
+        memory = result.memory;
         benchmark::DoNotOptimize(result.length);
     }
     counters(state, positions);
+    // The most the tables held, their growth included.
+    state.counters["bytes/position"] = static_cast<double>(memory) / static_cast<double>(positions);
 }
 
-void generateAll(benchmark::State& state, bool classic) {
+void generateAll(benchmark::State& state, bool classic, std::size_t jobs) {
     generateOptions options;
     options.classic = classic;
+    options.jobs = jobs;
     std::size_t placements = 0;
     for (auto _ : state) {
         const generateResult result = generate(fourByFive(), options);
@@ -80,8 +86,14 @@ BENCHMARK_CAPTURE(solve, parkingBigWholeDrags, parking(bigCluster), stepMetric::
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(solve, parkingBigWholeSteps, parking(bigCluster), stepMetric::steps, true, true)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(generateAll, trayClassic, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(generateAll, trayPushing, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(generateAll, trayClassic, true, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(generateAll, trayPushing, false, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(generateAll, trayClassicThreeJobs, true, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(generateAll, trayPushingThreeJobs, false, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -245,10 +246,62 @@ TEST(GenerateCommand, EveryPositionWrittenIsSolvedAsFound) {
     }
 }
 
+// Threads share out the parts as they come: what is written must not depend on how many.
+TEST(GenerateCommand, WritesTheSameWhateverTheThreads) {
+    const std::string templates = std::string(QUARN_SOURCE_DIR) + "/data/templates/";
+    struct row {
+        int line;
+        std::string templ;
+        std::vector<std::string> options;
+    } rows[] = {
+        {__LINE__, "classic-tray", {"--classic", "--count", "20", "--table"}},
+        {__LINE__, "classic-tray", {"--metric", "drags", "--count", "5"}},
+        {__LINE__, "parking-four", {"--count", "30", "--table"}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        std::string firstOut;
+        std::vector<std::string> firstFiles;
+        for (const char* jobs : {"1", "3", "8"}) {
+            SCOPED_TRACE(jobs);
+            scratchDir out;
+            std::vector<std::string> args{templates + r.templ + ".level", "--out", out.path,
+                                          "--jobs", jobs};
+            args.insert(args.end(), r.options.begin(), r.options.end());
+            const run result = generate(args);
+            ASSERT_EQ(result.status, 0) << result.err;
+            std::string text = result.out;
+            for (std::size_t at; (at = text.find(out.path)) != std::string::npos;)
+                text.replace(at, out.path.size(), "OUT");
+            std::vector<std::string> files;
+            for (int k = 1;; ++k) {
+                const std::string path =
+                    out.path + "/" + r.templ + "-" + std::to_string(k) + ".level";
+                if (!std::filesystem::exists(path))
+                    break;
+                files.push_back(fileText(path));
+            }
+            if (firstFiles.empty()) {
+                ASSERT_GE(files.size(), 5u);
+                firstOut = text;
+                firstFiles = files;
+                continue;
+            }
+            EXPECT_EQ(text, firstOut);
+            EXPECT_EQ(files, firstFiles);
+        }
+    }
+}
+
 TEST(GenerateCommand, RefusesBadArgumentsAndStopsAtTheMemoryLimit) {
     const std::string tray = std::string(QUARN_SOURCE_DIR) + "/data/templates/classic-tray.level";
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {}, {tray, "--count", "0"}, {tray, "--metric"}, {tray, tray}, {tray, "--fast"}}) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{},
+                                               {tray, "--count", "0"},
+                                               {tray, "--metric"},
+                                               {tray, tray},
+                                               {tray, "--fast"},
+                                               {tray, "--jobs", "0"}}) {
         SCOPED_TRACE(::testing::PrintToString(args));
         EXPECT_EQ(generate(args).status, 2);
     }

@@ -12,6 +12,37 @@ namespace {
 
 using key = std::vector<std::uint64_t>;
 
+// The positions one drag back leads to, as the generator takes them: every position that one
+// block's steps back lead to, one after another, the block followed by its slot in the key.
+template <class S> std::set<key> dragsBack(S& sp, const key& from) {
+    std::set<key> to;
+    std::set<std::pair<key, int>> seen;
+    std::vector<std::pair<key, int>> todo;
+    for (int h = 0; h < sp.lay.slots(); ++h) {
+        todo.push_back({from, h});
+        seen.insert({from, h});
+    }
+    typename S::state at = sp.fresh();
+    while (!todo.empty()) {
+        const auto [here, held] = todo.back();
+        todo.pop_back();
+        sp.load(at, here.data());
+        sp.forEachStepBack(
+            at, [&](int h, int, const std::uint16_t* places, const std::uint64_t* k, bool) {
+                if (h != held)
+                    return true;
+                const key next(k, k + sp.lay.words);
+                if (next != from)
+                    to.insert(next);
+                const int slot = sp.canonicalSlot(places, h);
+                if (seen.insert({next, slot}).second)
+                    todo.push_back({next, slot});
+                return true;
+            });
+    }
+    return to;
+}
+
 // The positions one move leads to from a position, or those it comes from.
 template <class S> std::set<key> moves(S& sp, const key& from, bool drags, bool back) {
     typename S::state at = sp.fresh();
@@ -22,8 +53,8 @@ template <class S> std::set<key> moves(S& sp, const key& from, bool drags, bool 
         return true;
     };
     if (drags && back)
-        sp.forEachDragBack(at, -1, add);
-    else if (drags)
+        return dragsBack(sp, from);
+    if (drags)
         sp.forEachDrag(at, -1, add);
     else if (back)
         sp.forEachStepBack(at, add);

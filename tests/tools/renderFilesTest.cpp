@@ -119,13 +119,6 @@ std::map<std::string, tableRow> levelTable() {
     return table;
 }
 
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The level sources by "pack/level".
 std::vector<std::string> levelSources() {
     std::vector<std::string> names;

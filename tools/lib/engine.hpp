@@ -113,36 +113,39 @@ inline std::uint64_t keyHash(const std::uint64_t* k, int words) {
     return h * 0x9e3779b97f4a7c15ULL;
 }
 
-// Keys in the order they were added (a search's queue), and an open-addressing set of them
-// that holds the keys themselves: a key already seen costs one look into the set. A key's first
-// word never has its top bit set (makeLayout leaves it free), which marks a free entry.
+// An open-addressing set of keys that holds the keys themselves, and the order they were added
+// in (a search's queue) as their entries' numbers: a key already seen costs one look into the
+// set, a new one a word of the set and half a word of the order. A key's first word never has
+// its top bit set (makeLayout leaves it free), which marks a free entry.
 class keyTable {
 public:
     keyTable(int words, memoryBudget& budget)
-        : words(words), keys(budgetAllocator<std::uint64_t>(budget)),
-          set(budgetAllocator<std::uint64_t>(budget)), budget(budget) {}
+        : words(words), order(budgetAllocator<std::uint32_t>(budget)),
+          set(budgetAllocator<std::uint64_t>(budget)), old(budgetAllocator<std::uint64_t>(budget)),
+          budget(budget) {}
 
-    std::size_t size() const { return count; }
-    const std::uint64_t* at(std::size_t i) const { return keys.data() + i * words; }
+    std::size_t size() const { return order.size(); }
+    // The key added i-th; moved when the set grows.
+    const std::uint64_t* at(std::size_t i) const {
+        return set.data() + static_cast<std::size_t>(order[i]) * words;
+    }
 
     // Whether the key is new; a new key is added at the end. Throws std::bad_alloc, as the
     // memory budget does, once the set's next growth would not fit in the budget (the new key
     // is kept: the search reports it among the positions it reached).
     bool insert(const std::uint64_t* key) {
-        if (10 * (count + 1) > 7 * entries)
+        if (10 * (size() + 1) > 7 * entries)
             grow();
         if (words == 1) {
             // Most keys fit a word: the same, without the loops over words.
             const std::uint64_t k = key[0];
-            const std::size_t mask = entries - 1;
-            for (std::size_t i = (k * 0x9e3779b97f4a7c15ULL) >> shift;; i = (i + 1) & mask) {
+            for (std::size_t i = home(k * 0x9e3779b97f4a7c15ULL);; i = next(i)) {
                 const std::uint64_t e = set[i];
                 if (e == k)
                     return false;
                 if (e == free) {
                     set[i] = k;
-                    keys.push_back(k);
-                    ++count;
+                    order.push_back(static_cast<std::uint32_t>(i));
                     affordGrowth();
                     return true;
                 }
@@ -152,38 +155,37 @@ public:
         if (e[0] != free)
             return false;
         std::copy(key, key + words, e);
-        keys.insert(keys.end(), key, key + words);
-        ++count;
+        order.push_back(static_cast<std::uint32_t>((e - set.data()) / words));
         affordGrowth();
         return true;
     }
 
     bool contains(const std::uint64_t* key) const { return entries != 0 && slot(key)[0] != free; }
 
-    // Empties the table, in time proportional to what it holds when that is little. Entries
-    // are all found before any is freed: a freed entry would cut the probe sequences through it.
+    // Empties the table, in time proportional to what it holds when that is little.
     void clear() {
-        if (8 * count < entries) {
-            found.clear();
-            for (std::size_t n = 0; n < count; ++n)
-                found.push_back(slot(at(n)));
-            for (std::uint64_t* e : found)
-                e[0] = free;
-        } else {
+        if (8 * size() < entries)
+            for (std::uint32_t n : order)
+                set[static_cast<std::size_t>(n) * words] = free;
+        else
             std::fill(set.begin(), set.end(), free);
-        }
-        keys.clear();
-        count = 0;
+        order.clear();
     }
 
 private:
     static constexpr std::uint64_t free = ~std::uint64_t(0);
 
+    // Where a key of that hash is first looked for: its hash's fraction of the entries.
+    std::size_t home(std::uint64_t hash) const {
+        __extension__ using wide = unsigned __int128;
+        return static_cast<std::size_t>((static_cast<wide>(hash) * entries) >> 64);
+    }
+    std::size_t next(std::size_t i) const { return i + 1 == entries ? 0 : i + 1; }
+
     // The entry holding the key, or the free entry where it would go.
     std::uint64_t* slot(const std::uint64_t* key) const {
-        const std::size_t mask = entries - 1;
         std::uint64_t* base = const_cast<std::uint64_t*>(set.data());
-        for (std::size_t i = keyHash(key, words) >> shift;; i = (i + 1) & mask) {
+        for (std::size_t i = home(keyHash(key, words));; i = next(i)) {
             std::uint64_t* e = base + i * words;
             if (e[0] == free || keyEqual(e, key, words))
                 return e;
@@ -191,28 +193,46 @@ private:
     }
 
     void affordGrowth() const {
-        if (!budget.affords(2 * entries * words * sizeof(std::uint64_t)))
+        if (!budget.affords(grown() * words * sizeof(std::uint64_t)))
             throw std::bad_alloc();
     }
 
+    // Half as many entries again: the set holds 8 / 0.7 to 8 / 0.47 bytes a one-word key, where
+    // doubling would let it fall to 8 / 0.35.
+    std::size_t grown() const { return std::max<std::size_t>(64, entries + entries / 2); }
+
+    // The keys moved into the grown set in the order they came, which the order follows.
     void grow() {
-        const std::size_t bigger = std::max<std::size_t>(64, entries * 2);
+        const std::size_t bigger = grown();
+        if (bigger > (std::size_t(1) << 32))
+            throw std::bad_alloc();
+        old.swap(set);
         set.assign(bigger * words, free);
         entries = bigger;
-        shift = 64;
-        for (std::size_t n = bigger; n > 1; n /= 2)
-            --shift;
-        for (std::size_t n = 0; n < count; ++n)
-            std::copy(at(n), at(n) + words, slot(at(n)));
+        for (std::uint32_t& n : order) {
+            const std::uint64_t* key = old.data() + static_cast<std::size_t>(n) * words;
+            if (words == 1) {
+                // Keys are all different: the first free entry from its home is its place.
+                std::size_t i = home(key[0] * 0x9e3779b97f4a7c15ULL);
+                while (set[i] != free)
+                    i = next(i);
+                set[i] = key[0];
+                n = static_cast<std::uint32_t>(i);
+                continue;
+            }
+            std::uint64_t* e = slot(key);
+            std::copy(key, key + words, e);
+            n = static_cast<std::uint32_t>((e - set.data()) / words);
+        }
+        old.clear();
+        old.shrink_to_fit();
     }
 
     int words;
-    std::size_t count = 0;
     std::size_t entries = 0;
-    int shift = 64; // of a hash, leaving the bits of an entry's number
-    budgetVector<std::uint64_t> keys;
+    budgetVector<std::uint32_t> order;
     budgetVector<std::uint64_t> set;
-    std::vector<std::uint64_t*> found;
+    budgetVector<std::uint64_t> old; // the set before it grew, while its keys move
     const memoryBudget& budget;
 };
 
@@ -546,27 +566,6 @@ public:
             return slide(s, h, f);
         return flood(s, h, f,
                      [this](const state& at, int held, auto&& g) { return stepsOf(at, held, g); });
-    }
-
-    // Every position from which one drag of `held` reaches s.
-    template <class F> bool forEachDragBackOf(const state& s, int h, F&& f) {
-        scratch = s.at;
-        if (classic)
-            return slide(s, h, f);
-        return flood(s, h, f, [this](const state& at, int held, auto&& g) {
-            return stepsBackOf(at, held, g);
-        });
-    }
-
-    // Every position from which one drag of any block but `skip` reaches s (a drag back
-    // from where the held block came finds nothing new either).
-    template <class F> bool forEachDragBack(const state& s, int skip, F&& f) {
-        if (classic)
-            return forEachDrag(s, skip, f);
-        for (int h = 0; h < lay.slots(); ++h)
-            if (h != skip && !forEachDragBackOf(s, h, f))
-                return false;
-        return true;
     }
 
     // Packs places into a key; canonical sorts the slots of each kind first.

@@ -5,8 +5,13 @@
 #include "engine.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -131,6 +136,57 @@ bool better(const candidate& a, const candidate& b) {
     return a.key < b.key;
 }
 
+// The number of each placement in its part while the part is searched: an open-addressing
+// table of placements with their numbers, at most half full, made anew as the part grows.
+class partNumbers {
+public:
+    explicit partNumbers(memoryBudget& budget) : entries(budgetAllocator<std::uint64_t>(budget)) {}
+
+    // Numbers the last placement of `part` by its place there.
+    void add(std::uint32_t placement, const budgetVector<std::uint32_t>& part) {
+        if (2 * part.size() > entries.size()) {
+            shift = 64 - 6;
+            while ((std::size_t(1) << (64 - shift)) < 4 * part.size())
+                --shift;
+            entries.assign(std::size_t(1) << (64 - shift), free);
+            for (std::size_t k = 0; k + 1 < part.size(); ++k)
+                *slot(part[k]) = entry(part[k], k);
+        }
+        *slot(placement) = entry(placement, part.size() - 1);
+    }
+
+    // The number of a placement numbered.
+    std::uint32_t of(std::uint32_t placement) const {
+        return static_cast<std::uint32_t>(*slot(placement));
+    }
+
+    // Forgets the placements of the part, in time proportional to their number: the last
+    // numbered first, so that the entries each one's probe passed over are still there.
+    void clear(const budgetVector<std::uint32_t>& part) {
+        for (auto p = part.rbegin(); p != part.rend(); ++p)
+            *slot(*p) = free;
+    }
+
+private:
+    static constexpr std::uint64_t free = ~std::uint64_t(0);
+
+    static std::uint64_t entry(std::uint32_t placement, std::size_t number) {
+        return std::uint64_t(placement) << 32 | number;
+    }
+
+    // The entry of the placement, or the free one where it would go.
+    std::uint64_t* slot(std::uint32_t placement) const {
+        const std::size_t mask = entries.size() - 1;
+        std::uint64_t* base = const_cast<std::uint64_t*>(entries.data());
+        for (std::size_t i = (placement * 0x9e3779b97f4a7c15ULL) >> shift;; i = (i + 1) & mask)
+            if (base[i] == free || base[i] >> 32 == placement)
+                return base + i;
+    }
+
+    budgetVector<std::uint64_t> entries;
+    int shift = 64;
+};
+
 template <class S> class generation {
 public:
     using board = typename S::board;
@@ -139,11 +195,9 @@ public:
         : sp(sp), l(sp.lay), templ(templ), options(options), words(l.words),
           keys(budgetAllocator<std::uint64_t>(budget)),
           buckets(budgetAllocator<std::uint32_t>(budget)),
-          seen(budgetAllocator<std::uint64_t>(budget)),
+          owner(budgetAllocator<std::uint8_t>(budget)),
           steps(budgetAllocator<std::uint16_t>(budget)),
-          drags(budgetAllocator<std::uint16_t>(budget)),
-          queue(budgetAllocator<std::uint32_t>(budget)),
-          hints(budgetAllocator<std::uint16_t>(budget)), budget(budget) {}
+          drags(budgetAllocator<std::uint16_t>(budget)), budget(budget) {}
 
     generateResult run() {
         result.probes.assign(options.probes.size(), placementFigures());
@@ -154,8 +208,6 @@ public:
             searchParts();
         } catch (const std::bad_alloc&) {
             result.end = generateEnd::memoryLimit;
-        } catch (const std::overflow_error&) {
-            result.end = generateEnd::tooDeep;
         }
         finish();
         result.memory = budget.peak();
@@ -165,54 +217,121 @@ public:
 private:
     const std::uint64_t* keyAt(std::size_t i) const { return keys.data() + i * words; }
 
-    // Every placement, in the order of their keys: the blocks of each kind in order of place,
-    // each on a place from which it alone could reach its targets, none over a block it
-    // collides with. A first pass counts them, so that the table is made once.
+    // Threads asked for, at most one a tag of `owner`.
+    std::size_t jobsAsked() const {
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        return std::min<std::size_t>(options.jobs == 0 ? cores : options.jobs, finished - 1);
+    }
+
+    // Runs f(t) on `jobs` threads, t from 0, the calling thread's 0.
+    template <class F> static void onThreads(std::size_t jobs, F f) {
+        std::vector<std::thread> threads;
+        for (std::size_t t = 1; t < jobs; ++t)
+            threads.emplace_back([&f, t] { f(t); });
+        f(0);
+        for (std::thread& t : threads)
+            t.join();
+    }
+
+    // A walk through placements: the places of the first slots, the cells they cover by
+    // solidity group, the key they make, each by how many slots are placed.
+    struct walk {
+        explicit walk(const layout& l)
+            : at(l.slots()), cover((l.slots() + 1) * l.groups), key((l.slots() + 1) * l.words, 0) {}
+        std::vector<std::uint16_t> at;
+        std::vector<board> cover;
+        std::vector<std::uint64_t> key;
+        const std::uint64_t* whole(const layout& l) const { return &key[l.slots() * l.words]; }
+    };
+
+    // Puts slot i on place a, on top of the first i.
+    void put(walk& w, int i, int a) const {
+        w.at[i] = static_cast<std::uint16_t>(a);
+        const std::uint64_t* partial = &w.key[i * words];
+        std::uint64_t* longer = &w.key[(i + 1) * words];
+        for (int k = 0; k < words; ++k)
+            longer[k] = partial[k];
+        longer[l.slotWord[i]] |= static_cast<std::uint64_t>(a) << l.slotShift[i];
+        const board* here = &w.cover[i * l.groups];
+        board* next = &w.cover[(i + 1) * l.groups];
+        const board& m = sp.maskOf(i, a);
+        const int g = sp.groupOf(i);
+        for (int h = 0; h < l.groups; ++h)
+            next[h] = here[h];
+        next[0] |= m;
+        if (g != 0)
+            next[g] |= m;
+    }
+
+    // Every way to place slots i to end - 1 on the first i, in the order of their keys: the
+    // blocks of each kind in order of place, each on a place from which it alone could reach its
+    // targets, none over a block it collides with; f(w) for each.
+    template <class F> void place(walk& w, int i, int end, F& f) const {
+        if (i == end) {
+            f(w);
+            return;
+        }
+        const engine::kind& k = l.kinds[l.slotKind[i]];
+        const int g = sp.groupOf(i);
+        const board* here = &w.cover[i * l.groups];
+        const board stop = g == 0 ? here[0] : here[0] & ~here[g];
+        const int first = i > k.first ? w.at[i - 1] + (g == 0 ? 1 : 0) : 0;
+        for (int a = first; a < static_cast<int>(k.domain.size()); ++a) {
+            if (!k.useful[a] || sp.maskOf(i, a).meets(stop))
+                continue;
+            put(w, i, a);
+            place(w, i + 1, end, f);
+        }
+    }
+
+    // Every placement, in the order of their keys. The places of the first few slots cut them
+    // into runs that threads count, then fill in, so that the table is made once.
     void enumerate() {
-        std::vector<std::uint16_t> at(l.slots());
-        std::vector<board> cover((l.slots() + 1) * l.groups);
-        std::vector<std::uint64_t> key((l.slots() + 1) * words, 0);
-        const int last = l.slots() - 1;
-        std::size_t count = 0;
-        bool fill = false;
-        auto place = [&](auto&& self, int i) -> void {
-            const engine::kind& k = l.kinds[l.slotKind[i]];
-            const int g = sp.groupOf(i);
-            const board* here = &cover[i * l.groups];
-            board* next = &cover[(i + 1) * l.groups];
-            const std::uint64_t* partial = &key[i * words];
-            std::uint64_t* longer = &key[(i + 1) * words];
-            const board stop = g == 0 ? here[0] : here[0] & ~here[g];
-            const int first = i > k.first ? at[i - 1] + (g == 0 ? 1 : 0) : 0;
-            for (int a = first; a < static_cast<int>(k.domain.size()); ++a) {
-                if (!k.useful[a] || sp.maskOf(i, a).meets(stop))
-                    continue;
-                at[i] = static_cast<std::uint16_t>(a);
-                if (i == last && !fill) {
-                    ++count;
-                    continue;
+        const int slots = l.slots();
+        int depth = 0;
+        std::vector<std::uint16_t> prefixes;
+        std::size_t runs = 1;
+        walk start(l);
+        while (depth < slots && runs < 64 * jobsAsked()) {
+            ++depth;
+            prefixes.clear();
+            auto keep = [&](const walk& w) {
+                prefixes.insert(prefixes.end(), w.at.begin(), w.at.begin() + depth);
+            };
+            place(start, 0, depth, keep);
+            runs = prefixes.size() / static_cast<std::size_t>(depth);
+        }
+        std::vector<std::size_t> first(runs + 1, 0);
+        const std::size_t jobs = std::min(jobsAsked(), runs);
+        for (bool fill : {false, true}) {
+            std::atomic<std::size_t> next{0};
+            onThreads(jobs, [&](std::size_t) {
+                walk w(l);
+                for (std::size_t r; (r = next.fetch_add(1)) < runs;) {
+                    for (int i = 0; i < depth; ++i)
+                        put(w, i, prefixes[r * static_cast<std::size_t>(depth) + i]);
+                    if (fill) {
+                        std::uint64_t* to = keys.data() + first[r] * words;
+                        auto store = [&](const walk& v) {
+                            std::copy(v.whole(l), v.whole(l) + words, to);
+                            to += words;
+                        };
+                        place(w, depth, slots, store);
+                        continue;
+                    }
+                    std::size_t n = 0;
+                    auto count = [&](const walk&) { ++n; };
+                    place(w, depth, slots, count);
+                    first[r + 1] = n;
                 }
-                for (int w = 0; w < words; ++w)
-                    longer[w] = partial[w];
-                longer[l.slotWord[i]] |= static_cast<std::uint64_t>(a) << l.slotShift[i];
-                if (i == last) {
-                    keys.insert(keys.end(), longer, longer + words);
-                    continue;
-                }
-                const board& m = sp.maskOf(i, a);
-                for (int h = 0; h < l.groups; ++h)
-                    next[h] = here[h];
-                next[0] |= m;
-                if (g != 0)
-                    next[g] |= m;
-                self(self, i + 1);
-            }
-        };
-        place(place, 0);
-        result.placements = count;
-        keys.reserve(count * words);
-        fill = true;
-        place(place, 0);
+            });
+            if (fill)
+                break;
+            for (std::size_t r = 0; r < runs; ++r)
+                first[r + 1] += first[r];
+            result.placements = first[runs];
+            keys.resize(result.placements * words);
+        }
     }
 
     // Buckets of the sorted keys by their top bits, searched by halves within.
@@ -230,7 +349,7 @@ private:
             ++buckets[(keyAt(i)[0] >> bucketShift) + 1];
         for (std::size_t b = 1; b < buckets.size(); ++b)
             buckets[b] += buckets[b - 1];
-        seen.assign((n + 63) / 64, 0);
+        owner.assign(n, unclaimed);
         steps.assign(n, unreached);
         drags.assign(n, unreached);
     }
@@ -248,9 +367,6 @@ private:
         }
         return low < buckets[b + 1] && engine::keyEqual(keyAt(low), key, words) ? low : none;
     }
-
-    bool wasSeen(std::size_t i) const { return seen[i / 64] >> (i % 64) & 1; }
-    void markSeen(std::size_t i) { seen[i / 64] |= std::uint64_t(1) << (i % 64); }
 
     // The placement of each probe, if it is one.
     void probeKeys() {
@@ -274,60 +390,245 @@ private:
         }
     }
 
-    void progress() {
-        if (options.onProgress && (++ticks & 0xffff) == 0)
-            options.onProgress(result.done, result.parts);
+    // A step between two placements of a part, by their numbers in it: the held block's slot in
+    // the key of the placement it leaves and of the one it comes to.
+    struct move {
+        std::uint32_t to;
+        std::uint16_t heldFrom;
+        std::uint16_t heldTo;
+    };
+
+    // What one thread keeps while it searches parts: its own space and queues, and what its parts
+    // found.
+    struct worker {
+        worker(S& sp, std::uint8_t tag, memoryBudget& budget)
+            : sp(sp), tag(tag), at(sp.fresh()), queue(budgetAllocator<std::uint32_t>(budget)),
+              solved(budgetAllocator<std::uint32_t>(budget)), moves(budgetAllocator<move>(budget)),
+              back(budgetAllocator<move>(budget)),
+              movesFrom(budgetAllocator<std::uint32_t>(budget)),
+              movesInto(budgetAllocator<std::uint32_t>(budget)),
+              fill(budgetAllocator<std::uint32_t>(budget)),
+              order(budgetAllocator<std::uint32_t>(budget)),
+              steps(budgetAllocator<std::uint16_t>(budget)),
+              drags(budgetAllocator<std::uint16_t>(budget)), flooded(budgetAllocator<char>(budget)),
+              drag(budgetAllocator<std::pair<std::uint32_t, std::uint16_t>>(budget)),
+              numbers(budget) {}
+
+        S& sp;
+        const std::uint8_t tag; // its mark in `owner`
+        // The seed of the part it searches: of two searches that meet, the earlier seed's goes on.
+        std::atomic<std::size_t> seed{0};
+        std::atomic<unsigned> searches{0}; // ended, found whole or given back
+        const worker* winner = nullptr;    // the search it gave its placements back to
+        unsigned winnerSearches = 0;
+        typename S::state at;
+        // The part: its placements, and by their number in it, the solved ones, the moves
+        // between them, the moves turned round, the distances.
+        budgetVector<std::uint32_t> queue;
+        budgetVector<std::uint32_t> solved;
+        budgetVector<move> moves; // by placement moved from
+        budgetVector<move> back;  // by placement moved to, `to` the one moved from
+        budgetVector<std::uint32_t> movesFrom;
+        budgetVector<std::uint32_t> movesInto;
+        budgetVector<std::uint32_t> fill;
+        budgetVector<std::uint32_t> order; // as the distances reach them
+        budgetVector<std::uint16_t> steps;
+        budgetVector<std::uint16_t> drags;
+        budgetVector<char> flooded;
+        budgetVector<std::pair<std::uint32_t, std::uint16_t>> drag; // of one drag back, its block
+        partNumbers numbers;
+        std::vector<std::size_t> probesHere;
+        std::vector<candidate> kept;
+        int threshold = 0;
+        std::size_t ticks = 0;
+        generateResult found; // the counts and figures of its parts
+    };
+
+    void progress(worker& w) {
+        if (w.tag == 1 && options.onProgress && (++w.ticks & 0xffff) == 0)
+            options.onProgress(doneSoFar.load(std::memory_order_relaxed),
+                               partsSoFar.load(std::memory_order_relaxed));
     }
 
+    // Parts are searched on `jobs` threads, each taking seeds from runs of placements in turn.
+    // What each finds is summed up at the end, so that the result is the same whatever the
+    // number of threads.
     void searchParts() {
-        typename S::state at = sp.fresh();
-        std::vector<std::uint32_t> solved;
-        for (std::size_t seed = 0; seed < result.placements; ++seed) {
-            if (wasSeen(seed))
-                continue;
-            // The part: every placement that moves lead to from the seed; every move can be
-            // undone by moves, so these are all the placements that lead to it too.
-            ++result.parts;
-            queue.clear();
-            hints.clear();
-            solved.clear();
-            queue.push_back(static_cast<std::uint32_t>(seed));
-            hints.push_back(0);
-            markSeen(seed);
-            sp.load(at, keyAt(seed));
-            if (at.good == l.slots() && l.fixedGood)
-                solved.push_back(static_cast<std::uint32_t>(seed));
-            for (std::size_t i = 0; i < queue.size(); ++i) {
-                if (i > 0)
-                    sp.load(at, keyAt(queue[i]));
-                const int hint = hints[i] - 1;
-                auto reach = [&](int h, int d, const std::uint16_t* to, const std::uint64_t* key,
-                                 bool goal) {
-                    const std::size_t j = find(key);
-                    if (!wasSeen(j)) {
-                        markSeen(j);
-                        queue.push_back(static_cast<std::uint32_t>(j));
-                        hints.push_back(sp.hint(to, h, d));
-                        if (goal)
-                            solved.push_back(static_cast<std::uint32_t>(j));
-                    }
-                    return true;
-                };
-                sp.forEachStep(at, options.classic && hint >= 0 ? hint ^ 1 : -1, reach);
-                progress();
-            }
-            const std::size_t part = queue.size();
-            if (!solved.empty()) {
-                ++result.solvableParts;
-                distances(solved, steps, stepMetric::steps, part);
-                distances(solved, drags, stepMetric::drags, part);
-                gather(part);
-            }
-            for (std::size_t p = 0; p < probeIndex.size(); ++p)
-                if (probeIndex[p] != none && result.probes[p].part == 0 && wasSeen(probeIndex[p]))
-                    result.probes[p] = figures(probeIndex[p], part);
-            result.done += part;
+        const std::size_t jobs = std::min(jobsAsked(), 1 + result.placements / seedRun);
+        std::vector<std::unique_ptr<S>> spaces;
+        for (std::size_t t = 1; t < jobs; ++t)
+            spaces.push_back(std::make_unique<S>(l, sp.classic, budget));
+        for (std::size_t t = 0; t < jobs; ++t)
+            workers.push_back(std::make_unique<worker>(t == 0 ? sp : *spaces[t - 1],
+                                                       static_cast<std::uint8_t>(t + 1), budget));
+        onThreads(jobs, [this](std::size_t t) { work(*workers[t]); });
+        if (ending != generateEnd::done)
+            result.end = ending;
+        for (const auto& w : workers) {
+            const generateResult& f = w->found;
+            result.parts += f.parts;
+            result.solvableParts += f.solvableParts;
+            result.done += f.done;
+            result.stranded += f.stranded;
+            result.hardestSteps = std::max(result.hardestSteps, f.hardestSteps);
+            result.hardestDrags = std::max(result.hardestDrags, f.hardestDrags);
+            for (std::size_t p = 0; p < f.probes.size(); ++p)
+                if (f.probes[p].part != 0)
+                    result.probes[p] = f.probes[p];
+            kept.insert(kept.end(), w->kept.begin(), w->kept.end());
         }
+    }
+
+    void work(worker& w) {
+        w.found.probes.assign(options.probes.size(), placementFigures());
+        try {
+            for (;;) {
+                const std::size_t from = nextSeed.fetch_add(seedRun, std::memory_order_relaxed);
+                if (from >= result.placements)
+                    return;
+                const std::size_t to = std::min(result.placements, from + seedRun);
+                for (std::size_t seed = from; seed < to; ++seed) {
+                    if (stopped.load(std::memory_order_relaxed))
+                        return;
+                    if (__atomic_load_n(&owner[seed], __ATOMIC_ACQUIRE) == unclaimed)
+                        searchPart(w, seed);
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            stop(generateEnd::memoryLimit);
+        } catch (const std::overflow_error&) {
+            stop(generateEnd::tooDeep);
+        }
+    }
+
+    void stop(generateEnd end) {
+        const std::lock_guard<std::mutex> hold(stopping);
+        if (ending == generateEnd::done)
+            ending = end;
+        stopped.store(true, std::memory_order_relaxed);
+    }
+
+    enum class claim { mine, taken, lost };
+
+    // Takes placement j for w's search, from no search or from one of a later seed. Lost when a
+    // search of an earlier seed holds it, or a finished part.
+    claim take(std::size_t j, worker& w) {
+        std::uint8_t o = __atomic_load_n(&owner[j], __ATOMIC_ACQUIRE);
+        for (;;) {
+            if (o == w.tag)
+                return claim::mine;
+            if (o == finished)
+                return claim::lost;
+            if (o != unclaimed) {
+                const worker& other = *workers[o - 1];
+                const unsigned searches = other.searches.load(std::memory_order_acquire);
+                if (other.seed.load(std::memory_order_acquire) < w.seed) {
+                    w.winner = &other;
+                    w.winnerSearches = searches;
+                    return claim::lost;
+                }
+            }
+            if (__atomic_compare_exchange_n(&owner[j], &o, w.tag, false, __ATOMIC_ACQ_REL,
+                                            __ATOMIC_ACQUIRE))
+                return claim::taken;
+        }
+    }
+
+    // The part of the seed: every placement that moves lead to from it; every move can be undone
+    // by moves, so these are all the placements that lead to it too. Two threads may begin on the
+    // same part: the one of the later seed gives its placements back when it meets the other's,
+    // and the other takes every placement of the part, those given back or not yet. The steps
+    // found are kept: the distances follow them backwards.
+    void searchPart(worker& w, std::size_t seed) {
+        w.seed.store(seed, std::memory_order_release);
+        std::uint8_t free = unclaimed;
+        if (!__atomic_compare_exchange_n(&owner[seed], &free, w.tag, false, __ATOMIC_ACQ_REL,
+                                         __ATOMIC_ACQUIRE))
+            return;
+        w.queue.clear();
+        w.solved.clear();
+        w.moves.clear();
+        w.movesFrom.clear();
+        w.queue.push_back(static_cast<std::uint32_t>(seed));
+        w.numbers.add(static_cast<std::uint32_t>(seed), w.queue);
+        bool lost = false;
+        for (std::size_t i = 0; i < w.queue.size() && !lost; ++i) {
+            if (stopped.load(std::memory_order_relaxed))
+                return;
+            w.sp.load(w.at, keyAt(w.queue[i]));
+            if (i == 0 && w.at.good == l.slots() && l.fixedGood)
+                w.solved.push_back(0);
+            w.movesFrom.push_back(static_cast<std::uint32_t>(w.moves.size()));
+            auto reach = [&](int h, int, const std::uint16_t* to, const std::uint64_t* key,
+                             bool goal) {
+                const std::size_t j = find(key);
+                const claim c = take(j, w);
+                if (c == claim::lost) {
+                    lost = true;
+                    return false;
+                }
+                std::uint32_t k;
+                if (c == claim::taken) {
+                    k = static_cast<std::uint32_t>(w.queue.size());
+                    w.queue.push_back(static_cast<std::uint32_t>(j));
+                    w.numbers.add(static_cast<std::uint32_t>(j), w.queue);
+                    if (goal)
+                        w.solved.push_back(k);
+                } else {
+                    k = w.numbers.of(static_cast<std::uint32_t>(j));
+                }
+                w.moves.push_back({k, static_cast<std::uint16_t>(h),
+                                   static_cast<std::uint16_t>(w.sp.canonicalSlot(to, h))});
+                return true;
+            };
+            w.sp.forEachStep(w.at, -1, reach);
+            progress(w);
+        }
+        w.numbers.clear(w.queue);
+        if (lost) {
+            for (std::uint32_t j : w.queue) {
+                std::uint8_t mine = w.tag;
+                __atomic_compare_exchange_n(&owner[j], &mine, unclaimed, false, __ATOMIC_ACQ_REL,
+                                            __ATOMIC_RELAXED);
+            }
+            w.searches.fetch_add(1, std::memory_order_release);
+            // The next seeds may well lie in the same part: wait for the search that goes on.
+            if (w.winner != nullptr)
+                while (w.winner->searches.load(std::memory_order_acquire) == w.winnerSearches &&
+                       !stopped.load(std::memory_order_relaxed))
+                    std::this_thread::sleep_for(std::chrono::microseconds(20));
+            w.winner = nullptr;
+            return;
+        }
+        // The part is whole and w's alone: no other search can reach into it.
+        w.probesHere.clear();
+        for (std::size_t p = 0; p < probeIndex.size(); ++p)
+            if (probeIndex[p] != none &&
+                __atomic_load_n(&owner[probeIndex[p]], __ATOMIC_RELAXED) == w.tag)
+                w.probesHere.push_back(p);
+        for (std::uint32_t j : w.queue)
+            __atomic_store_n(&owner[j], finished, __ATOMIC_RELEASE);
+        const std::size_t part = w.queue.size();
+        ++w.found.parts;
+        w.steps.assign(part, unreached);
+        w.drags.assign(part, unreached);
+        if (!w.solved.empty()) {
+            ++w.found.solvableParts;
+            turnMovesRound(w);
+            stepDistances(w);
+            dragDistances(w);
+            gather(w, part);
+        }
+        for (std::size_t k = 0; k < part; ++k) {
+            steps[w.queue[k]] = w.steps[k];
+            drags[w.queue[k]] = w.drags[k];
+        }
+        for (std::size_t p : w.probesHere)
+            w.found.probes[p] = figures(probeIndex[p], part);
+        w.found.done += part;
+        doneSoFar.fetch_add(part, std::memory_order_relaxed);
+        partsSoFar.fetch_add(1, std::memory_order_relaxed);
+        w.searches.fetch_add(1, std::memory_order_release);
     }
 
     placementFigures figures(std::size_t i, std::size_t part) const {
@@ -338,46 +639,97 @@ private:
         return f;
     }
 
-    // Fewest moves from each placement of the part to a solved one: a search from all the
-    // solved ones at once, by moves backwards. After a move back the same block's drag back
-    // (or, under the classic rules, its step forwards) finds nothing new, and is skipped.
-    void distances(const std::vector<std::uint32_t>& solved, budgetVector<std::uint16_t>& dist,
-                   stepMetric metric, std::size_t part) {
-        typename S::state at = sp.fresh();
-        queue.assign(solved.begin(), solved.end());
-        hints.assign(solved.size(), 0);
-        for (std::uint32_t s : solved)
-            dist[s] = 0;
-        for (std::size_t i = 0; i < queue.size(); ++i) {
-            const std::uint16_t d = dist[queue[i]];
-            if (d + 1 == unreached)
-                throw std::overflow_error("a part needs more moves than the tables hold");
-            sp.load(at, keyAt(queue[i]));
-            const int hint = hints[i] - 1;
-            auto reach = [&](int h, int dir, const std::uint16_t* to, const std::uint64_t* key,
-                             bool) {
-                const std::size_t j = find(key);
-                if (dist[j] == unreached) {
-                    dist[j] = static_cast<std::uint16_t>(d + 1);
-                    queue.push_back(static_cast<std::uint32_t>(j));
-                    hints.push_back(sp.hint(to, h, dir));
-                }
-                return true;
-            };
-            if (metric == stepMetric::drags)
-                sp.forEachDragBack(at, hint >= 0 ? hint / 4 : -1, reach);
-            else if (options.classic)
-                sp.forEachStep(at, hint >= 0 ? hint ^ 1 : -1, reach);
-            else
-                sp.forEachStepBack(at, reach);
-            progress();
-        }
-        result.stranded += part - queue.size();
+    // The part's steps by the placement they lead to. A step back is a step turned round, with
+    // every set of blocks it may have pushed: the steps forwards hold them all.
+    void turnMovesRound(worker& w) {
+        const std::size_t part = w.queue.size();
+        w.movesFrom.push_back(static_cast<std::uint32_t>(w.moves.size()));
+        w.movesInto.assign(part + 1, 0);
+        for (const move& m : w.moves)
+            ++w.movesInto[m.to + 1];
+        for (std::size_t k = 0; k < part; ++k)
+            w.movesInto[k + 1] += w.movesInto[k];
+        w.back.resize(w.moves.size());
+        w.fill.assign(w.movesInto.begin(), w.movesInto.end() - 1);
+        for (std::uint32_t from = 0; from < part; ++from)
+            for (std::uint32_t e = w.movesFrom[from]; e < w.movesFrom[from + 1]; ++e) {
+                const move& m = w.moves[e];
+                w.back[w.fill[m.to]++] = {from, m.heldFrom, m.heldTo};
+            }
     }
 
-    std::vector<std::uint64_t> classKey(const std::uint64_t* key) {
+    static void checkDepth(std::uint16_t d) {
+        if (d + 1 == unreached)
+            throw std::overflow_error("a part needs more moves than the tables hold");
+    }
+
+    // Fewest steps from each placement of the part to a solved one: a search from all the
+    // solved ones at once, along the steps backwards.
+    void stepDistances(worker& w) {
+        w.order.assign(w.solved.begin(), w.solved.end());
+        for (std::uint32_t k : w.solved)
+            w.steps[k] = 0;
+        for (std::size_t i = 0; i < w.order.size(); ++i) {
+            const std::uint32_t k = w.order[i];
+            const std::uint16_t d = w.steps[k];
+            checkDepth(d);
+            for (std::uint32_t e = w.movesInto[k]; e < w.movesInto[k + 1]; ++e) {
+                const std::uint32_t from = w.back[e].to;
+                if (w.steps[from] == unreached) {
+                    w.steps[from] = static_cast<std::uint16_t>(d + 1);
+                    w.order.push_back(from);
+                }
+            }
+        }
+        w.found.stranded += w.queue.size() - w.order.size();
+    }
+
+    // Fewest drags. A drag back of a block is every placement its steps back lead to one after
+    // another, so that from any placement of it the same block's drags back reach no further:
+    // each placement's steps back are taken once a block (`flooded`, by the block's slot in the
+    // placement's key), and a placement's distance is the least of the drags that reach it.
+    void dragDistances(worker& w) {
+        const std::size_t slots = static_cast<std::size_t>(l.slots());
+        w.flooded.assign(w.queue.size() * slots, 0);
+        w.order.assign(w.solved.begin(), w.solved.end());
+        for (std::uint32_t k : w.solved)
+            w.drags[k] = 0;
+        auto firstFlood = [&](std::uint32_t k, std::uint16_t held) {
+            char& f = w.flooded[k * slots + held];
+            const bool first = f == 0;
+            f = 1;
+            return first;
+        };
+        for (std::size_t i = 0; i < w.order.size(); ++i) {
+            const std::uint32_t start = w.order[i];
+            const std::uint16_t d = w.drags[start];
+            checkDepth(d);
+            for (std::uint32_t e = w.movesInto[start]; e < w.movesInto[start + 1]; ++e) {
+                if (!firstFlood(start, w.back[e].heldTo))
+                    continue;
+                w.drag.clear();
+                w.drag.push_back({start, w.back[e].heldTo});
+                for (std::size_t n = 0; n < w.drag.size(); ++n) {
+                    const auto [k, held] = w.drag[n];
+                    for (std::uint32_t b = w.movesInto[k]; b < w.movesInto[k + 1]; ++b) {
+                        const move& m = w.back[b];
+                        if (m.heldTo != held)
+                            continue;
+                        if (firstFlood(m.to, m.heldFrom))
+                            w.drag.push_back({m.to, m.heldFrom});
+                        if (w.drags[m.to] == unreached) {
+                            w.drags[m.to] = static_cast<std::uint16_t>(d + 1);
+                            w.order.push_back(m.to);
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    std::vector<std::uint64_t> classKey(S& space, const std::uint64_t* key) const {
         std::vector<std::uint16_t> at(l.slots()), image(l.slots());
-        sp.decode(key, at.data());
+        space.decode(key, at.data());
         std::vector<std::uint64_t> least(key, key + words), other(words);
         for (std::size_t t = 1; t < syms.size(); ++t) {
             std::vector<int> filled(l.kinds.size(), 0);
@@ -386,7 +738,7 @@ private:
                 const int to = syms[t].kindTo[k];
                 image[l.kinds[to].first + filled[to]++] = syms[t].placeTo[k][at[s]];
             }
-            sp.encode(image.data(), true, other.data());
+            space.encode(image.data(), true, other.data());
             if (other < least)
                 least = other;
         }
@@ -394,36 +746,35 @@ private:
     }
 
     // Keeps the hardest placements of a part that may still rank among the positions kept.
-    // The queue holds the part's placements that reach a solved one, as the drags search
-    // found them.
-    void gather(std::size_t part) {
+    void gather(worker& w, std::size_t part) {
         const bool bySteps = options.metric == stepMetric::steps;
-        for (std::size_t i = 0; i < queue.size(); ++i) {
-            const std::uint32_t p = queue[i];
-            if (steps[p] == unreached)
+        for (std::size_t k = 0; k < part; ++k) {
+            if (w.steps[k] == unreached)
                 continue;
-            result.hardestSteps = std::max<int>(result.hardestSteps, steps[p]);
-            result.hardestDrags = std::max<int>(result.hardestDrags, drags[p]);
-            const int rank = bySteps ? steps[p] : drags[p];
-            const int other = bySteps ? drags[p] : steps[p];
-            if (rank < threshold)
+            w.found.hardestSteps = std::max<int>(w.found.hardestSteps, w.steps[k]);
+            w.found.hardestDrags = std::max<int>(w.found.hardestDrags, w.drags[k]);
+            const int rank = bySteps ? w.steps[k] : w.drags[k];
+            const int other = bySteps ? w.drags[k] : w.steps[k];
+            if (rank < w.threshold)
                 continue;
-            kept.push_back({rank, other, part, classKey(keyAt(p))});
-            if (kept.size() > 4 * options.count + 1024)
-                prune();
+            w.kept.push_back({rank, other, part, classKey(w.sp, keyAt(w.queue[k]))});
+            if (w.kept.size() > 4 * options.count + 1024)
+                prune(w.kept, w.threshold);
         }
     }
 
-    void prune() {
-        std::sort(kept.begin(), kept.end(), better);
-        kept.erase(
-            std::unique(kept.begin(), kept.end(),
+    // The best `count` of the candidates, one of each key; `threshold` the rank below which
+    // none can join them.
+    void prune(std::vector<candidate>& candidates, int& threshold) const {
+        std::sort(candidates.begin(), candidates.end(), better);
+        candidates.erase(
+            std::unique(candidates.begin(), candidates.end(),
                         [](const candidate& a, const candidate& b) { return a.key == b.key; }),
-            kept.end());
-        if (kept.size() > options.count)
-            kept.resize(options.count);
-        if (kept.size() == options.count && !kept.empty())
-            threshold = kept.back().rank;
+            candidates.end());
+        if (candidates.size() > options.count)
+            candidates.resize(options.count);
+        if (candidates.size() == options.count && !candidates.empty())
+            threshold = candidates.back().rank;
     }
 
     // The template with its blocks on the places of a key.
@@ -445,7 +796,8 @@ private:
     }
 
     void finish() {
-        prune();
+        int threshold = 0;
+        prune(kept, threshold);
         for (const candidate& c : kept) {
             const bool bySteps = options.metric == stepMetric::steps;
             placementFigures f;
@@ -455,6 +807,13 @@ private:
             result.hardest.push_back({positionOf(c.key), f});
         }
     }
+
+    // Placements a thread takes seeds from at a time.
+    static constexpr std::size_t seedRun = 1024;
+    // What `owner` holds of a placement: no search yet, its part searched, or 1 + the thread
+    // searching it.
+    static constexpr std::uint8_t unclaimed = 0;
+    static constexpr std::uint8_t finished = 255;
 
 public:
     std::vector<symmetry> syms;
@@ -469,16 +828,19 @@ private:
     int bucketBits = 0;
     int bucketShift = 63;
     budgetVector<std::uint32_t> buckets;
-    budgetVector<std::uint64_t> seen;
+    budgetVector<std::uint8_t> owner;
     budgetVector<std::uint16_t> steps;
     budgetVector<std::uint16_t> drags;
-    budgetVector<std::uint32_t> queue;
-    budgetVector<std::uint16_t> hints;
     memoryBudget& budget;
     std::vector<std::size_t> probeIndex;
+    std::vector<std::unique_ptr<worker>> workers;
+    std::atomic<std::size_t> nextSeed{0};
+    std::atomic<std::size_t> doneSoFar{0};
+    std::atomic<std::size_t> partsSoFar{0};
+    std::atomic<bool> stopped{false};
+    std::mutex stopping;
+    generateEnd ending = generateEnd::done;
     std::vector<candidate> kept;
-    int threshold = 0;
-    std::size_t ticks = 0;
     generateResult result;
 };
 

@@ -17,6 +17,7 @@ struct generateOptions {
     bool classic = false;
     std::size_t count = 10;                                          // positions to keep
     std::size_t maxMemory = std::numeric_limits<std::size_t>::max(); // bytes the tables may take
+    std::size_t jobs = 0; // threads searching the parts; 0: one a core. The result is the same.
     // Positions of the template's blocks (the template with its blocks moved) whose figures
     // are wanted too.
     std::vector<cellBoard> probes;

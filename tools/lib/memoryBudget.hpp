@@ -2,6 +2,7 @@
 // ceiling, and the sizes a person writes for it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -9,7 +10,8 @@
 #include <vector>
 
 // Charges allocations against a ceiling. Going past it throws std::bad_alloc, as the system does
-// when memory runs out, so that a search meets both the same way.
+// when memory runs out, so that a search meets both the same way. The generator's threads share
+// one.
 class memoryBudget {
 public:
     explicit memoryBudget(std::size_t ceiling) : ceiling(ceiling) {}
@@ -17,21 +19,27 @@ public:
     memoryBudget& operator=(const memoryBudget&) = delete;
 
     void take(std::size_t bytes) {
-        if (bytes > ceiling - held)
-            throw std::bad_alloc();
-        held += bytes;
-        if (held > highest)
-            highest = held;
+        std::size_t now = held.load(std::memory_order_relaxed);
+        do {
+            if (bytes > ceiling - now)
+                throw std::bad_alloc();
+        } while (!held.compare_exchange_weak(now, now + bytes, std::memory_order_relaxed));
+        std::size_t top = highest.load(std::memory_order_relaxed);
+        while (now + bytes > top &&
+               !highest.compare_exchange_weak(top, now + bytes, std::memory_order_relaxed)) {
+        }
     }
-    void give(std::size_t bytes) { held -= bytes; }
-    bool affords(std::size_t bytes) const { return bytes <= ceiling - held; }
-    std::size_t peak() const { return highest; }
+    void give(std::size_t bytes) { held.fetch_sub(bytes, std::memory_order_relaxed); }
+    bool affords(std::size_t bytes) const {
+        return bytes <= ceiling - held.load(std::memory_order_relaxed);
+    }
+    std::size_t peak() const { return highest.load(std::memory_order_relaxed); }
     std::size_t limit() const { return ceiling; }
 
 private:
     std::size_t ceiling;
-    std::size_t held = 0;
-    std::size_t highest = 0;
+    std::atomic<std::size_t> held{0};
+    std::atomic<std::size_t> highest{0};
 };
 
 template <class T> class budgetAllocator {

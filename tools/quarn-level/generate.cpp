@@ -40,7 +40,7 @@ std::string stemOf(const std::string& path) {
 
 std::string generateHelp() {
     return "usage: generate TEMPLATE [--metric steps|drags] [--classic] [--count N]\n"
-           "                [--max-memory M] [--out DIR] [--table]\n"
+           "                [--max-memory M] [--jobs N] [--out DIR] [--table]\n"
            "\n"
            "Reads TEMPLATE, a level source whose board fixes the walls, the targets and the\n"
            "blocks, and places those blocks every way they fit: on whole cells, none over a\n"
@@ -65,6 +65,8 @@ std::string generateHelp() {
            "  --max-memory M         give up when the tables would take more than M bytes\n"
            "                         (K, M, G: times 1024 each; default a quarter of the\n"
            "                         memory, never above the address-space limit)\n"
+           "  --jobs N               threads to search with (default one a core); what is\n"
+           "                         written is the same whatever their number\n"
            "  --out DIR              where to write them (default the current directory)\n"
            "  --table                print the table of the positions written\n"
            "\n"
@@ -94,6 +96,8 @@ int runGenerate(const std::vector<std::string>& args, std::ostream& out, std::os
             ++i;
         } else if (a == "--max-memory" && hasValue &&
                    parseMemorySize(args[i + 1], options.maxMemory)) {
+            ++i;
+        } else if (a == "--jobs" && hasValue && parsePositive(args[i + 1], options.jobs)) {
             ++i;
         } else if (a == "--out" && hasValue) {
             dir = args[++i];
