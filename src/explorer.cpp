@@ -46,10 +46,10 @@ int explorerLogic::timeCountBeforeKeyboardAction = 0;
 namespace {
 
 const sf::Color cornerIdle(200, 200, 200, 255);
-const int rowTop = 250;
-const int rowHeight = 30;
+const int rowTop = browserRowTop;
+const int rowHeight = browserRowHeight;
 const int spaceWidth = 640;
-const int spaceHeight = 480;
+const int spaceHeight = browserSpaceHeight;
 const unsigned nameSize = 32;
 const float packSpacing = 199;
 // A name's glyphs rise less than twice its character size above its row's top, so rows further

@@ -16,6 +16,16 @@ bool explore(std::string& path, gameWindow& window, int& n);
 int lowerInt(float x);
 float Fabs(float x);
 
+// The level rows in the 640 x 480 drawing space: each 30 high from y = 250. Seven lie whole
+// inside it; the eighth is cut by the window's bottom, yet its upper part can still be hovered
+// and chosen; the ninth and later are out of reach.
+constexpr int browserRowTop = 250;
+constexpr int browserRowHeight = 30;
+constexpr int browserSpaceHeight = 480;
+constexpr int browserWholeRows = (browserSpaceHeight - browserRowTop) / browserRowHeight;
+constexpr int browserReachableRows =
+    (browserSpaceHeight - browserRowTop + browserRowHeight - 1) / browserRowHeight;
+
 // One level as the browser's logic needs it.
 struct explorerLevel {
     explorerLevel(std::string path, bool terminated);

@@ -160,7 +160,9 @@ TEST(CheckLevelFolder, PacksAsTheCatalogueAndTheBrowserSeeThem) {
     const std::string dir = fixtures + "/folder/level";
     const std::vector<std::string> expected = {
         "DIR/old.pack: warning: the name holds a dot: the catalogue skips this pack",
-        "DIR/crowded: error: the pack has 9 levels; the browser shows 8, not level9",
+        "DIR/crowded: warning: the pack has 9 levels; the browser shows 7 rows whole and cuts "
+        "level8 off at the window's bottom",
+        "DIR/crowded: error: the pack has 9 levels; the browser cannot show level9",
         "DIR/empty: warning: the pack has no level",
         "DIR/small/cover.png: warning: the pack's cover is missing",
         "DIR/small/draft.2: warning: the name holds a dot: the catalogue skips this level",
@@ -170,7 +172,7 @@ TEST(CheckLevelFolder, PacksAsTheCatalogueAndTheBrowserSeeThem) {
     EXPECT_EQ(lines(checkDirectory(dir + "//"), dir), expected);
     // A pack on its own.
     EXPECT_EQ(lines(checkDirectory(dir + "/small"), dir),
-              std::vector<std::string>(expected.begin() + 3, expected.end()));
+              std::vector<std::string>(expected.begin() + 4, expected.end()));
 }
 
 // Names git cannot hold well, made at test time: a line break in a name would split the

@@ -194,6 +194,36 @@ TEST(LevelSource, MakesTheLevelFileOfItsBoard) {
               "</block>\n");
 }
 
+// A map cell holds one letter and one target: a position that needs two, as blocks that pass
+// through each other can make, is refused rather than written as another position.
+TEST(LevelSource, WritingRefusesTwoOfAKindOnACell) {
+    struct row {
+        int line;
+        bool sharedSquare; // else a shared target
+        std::string message;
+    } rows[] = {
+        {__LINE__, true, "two blocks on column 1, row 0"},
+        {__LINE__, false, "two targets on column 1, row 0"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        levelSource level = parseLevelSource("solidity: A=1 B=1\nboard:\n#AB.\n..ab\n", "x.level");
+        ASSERT_EQ(level.letters, "#AB");
+        piece& a = level.board.pieces[1];
+        piece& b = level.board.pieces[2];
+        if (r.sharedSquare)
+            b.squares = a.squares;
+        else
+            b.targets = a.targets = {{cell{1, 0}}};
+        try {
+            levelSourceText(level);
+            ADD_FAILURE() << "written";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), r.message);
+        }
+    }
+}
+
 TEST(LevelSource, KeepsHowTheLevelIsDrawnApartFromTheLevel) {
     const std::string looks = "theme: ice\n"
                               "key: A\n"

@@ -1,7 +1,8 @@
 // The shipped levels: each is what its source makes, passes the check, is solved as the level
-// table says, and its pictures are what the tools draw today, so a level changed without making
-// it again, or a file edited by hand, fails here.
+// table says (a generated one as hard as its source claims), and its pictures are what the tools
+// draw today, so a level changed without making it again, or a file edited by hand, fails here.
 #include "cellBoard.hpp"
+#include "generator.hpp"
 #include "iconArt.hpp"
 #include "interfaceArt.hpp"
 #include "levelCheck.hpp"
@@ -33,6 +34,7 @@ namespace {
 
 const std::string levelRoot = std::string(QUARN_SOURCE_DIR) + "/data/level";
 const std::string sourceRoot = std::string(QUARN_SOURCE_DIR) + "/data/source";
+const std::string templateRoot = std::string(QUARN_SOURCE_DIR) + "/data/templates";
 // The board window must fit the smallest screen the game is meant for.
 const int screenWidth = 1280;
 const int screenHeight = 1024;
@@ -187,6 +189,55 @@ TEST(renderFiles, levelTableListsTheShippedLevels) {
     EXPECT_GE(levels, 40u);
 }
 
+// The template a generated source names in its first line, "; NAME-K, from TEMPLATE.level: ...";
+// empty when it names none.
+std::string templateNamedIn(const std::string& sourcePath) {
+    std::ifstream in(sourcePath);
+    std::string line;
+    std::getline(in, line);
+    const std::size_t from = line.find(", from ");
+    const std::size_t end = line.find(".level: ");
+    if (line.rfind("; ", 0) != 0 || from == std::string::npos || end == std::string::npos ||
+        end < from)
+        return "";
+    return line.substr(from + 7, end + 6 - from - 7);
+}
+
+// What a generated level claims, "N steps" or "N drags", holds against the search's figures,
+// the level table and, for a template quick to generate from, the generator run again.
+void expectClaimHolds(const std::string& sourcePath, const std::string& claim,
+                      const std::string& tableNote, int steps, int drags) {
+    EXPECT_EQ(tableNote, claim.empty() ? "" : "the hardest position of its blocks: " + claim);
+    if (claim.empty())
+        return;
+    std::istringstream words(claim);
+    int figure = -1;
+    std::string unit;
+    words >> figure >> unit;
+    ASSERT_TRUE(unit == "steps" || unit == "drags") << claim;
+    const bool bySteps = unit == "steps";
+    EXPECT_EQ(figure, bySteps ? steps : drags) << "the search's figure";
+    const std::string name = templateNamedIn(sourcePath);
+    ASSERT_NE(name, "") << "the source's first line does not name its template";
+    const cellBoard board = readLevelSource(templateRoot + "/" + name).board;
+    // A board of at most 20 floor cells generates in seconds; larger ones take up to minutes.
+    const std::size_t floor =
+        static_cast<std::size_t>(board.width * board.height) - board.pieces.front().squares.size();
+    if (floor > 20)
+        return;
+    ASSERT_EQ(generateProblem(board), "");
+    generateOptions options;
+    options.metric = bySteps ? stepMetric::steps : stepMetric::drags;
+    options.count = 1;
+    options.probes = {readLevelSource(sourcePath).board};
+    const generateResult result = generate(board, options);
+    ASSERT_EQ(result.end, generateEnd::done);
+    EXPECT_EQ(bySteps ? result.hardestSteps : result.hardestDrags, figure) << name;
+    ASSERT_EQ(result.probes.size(), 1u);
+    EXPECT_EQ(bySteps ? result.probes[0].steps : result.probes[0].drags, figure)
+        << "the level is not so hard a placement of " << name << "'s blocks";
+}
+
 // One test per pack, so that the searches of several packs run side by side.
 class shippedPack : public testing::TestWithParam<std::string> {};
 
@@ -217,6 +268,10 @@ TEST_P(shippedPack, levelsAreSolvedAsTheTableSaysAndRiseInSteps) {
         const searchResult drags = search(board, byDrags);
         ASSERT_EQ(drags.end, searchEnd::solved);
         EXPECT_EQ(drags.length, row->second.drags);
+
+        const std::string source = sourceRoot + "/" + GetParam() + "/" + name + ".level";
+        expectClaimHolds(source, readLevelSource(source).hardest, row->second.notes, steps.length,
+                         drags.length);
     }
 }
 

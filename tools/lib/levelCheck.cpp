@@ -3,6 +3,7 @@
 #include "levelCheck.hpp"
 
 #include "cellBoard.hpp"
+#include "explorer.hpp"
 #include "fileList.hpp"
 #include "globalDef.hpp"
 #include "niveau.hpp"
@@ -459,13 +460,19 @@ std::vector<finding> checkPack(const std::string& dir) {
     const std::vector<std::string> levels = catalogueEntries(dir, out, "level");
     if (levels.empty())
         out.push_back({severity::warning, dir, 0, "", "the pack has no level"});
-    if (levels.size() > browserRows) {
-        std::string hidden;
-        for (std::size_t i = browserRows; i < levels.size(); ++i)
-            hidden += (i > browserRows ? ", " : "") + levels[i];
-        out.push_back({severity::error, dir, 0, "",
+    const std::size_t whole = browserWholeRows, reachable = browserReachableRows;
+    if (levels.size() > whole)
+        out.push_back({severity::warning, dir, 0, "",
                        "the pack has " + number(levels.size()) + " levels; the browser shows " +
-                           number(browserRows) + ", not " + hidden});
+                           number(whole) + " rows whole and cuts " + levels[whole] +
+                           " off at the window's bottom"});
+    if (levels.size() > reachable) {
+        std::string hidden;
+        for (std::size_t i = reachable; i < levels.size(); ++i)
+            hidden += (i > reachable ? ", " : "") + levels[i];
+        out.push_back({severity::error, dir, 0, "",
+                       "the pack has " + number(levels.size()) +
+                           " levels; the browser cannot show " + hidden});
     }
     checkEntries(dir, levels, "level", checkLevel, out);
     return out;

@@ -5,12 +5,10 @@
 #include <string>
 #include <vector>
 
-// The sizes at which the browser shows a level's snapshot (at most) and a pack's cover, and the
-// level rows it has room for.
+// The sizes at which the browser shows a level's snapshot (at most) and a pack's cover.
 constexpr int snapshotWidth = 300;
 constexpr int snapshotHeight = 220;
 constexpr int coverSize = 200;
-constexpr std::size_t browserRows = 8;
 
 enum class severity { warning, error };
 

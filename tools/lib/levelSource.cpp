@@ -410,8 +410,14 @@ std::string levelSourceText(const levelSource& level) {
     for (std::size_t i = 0; i < b.pieces.size(); ++i) {
         const piece& p = b.pieces[i];
         const char letter = level.letters[i];
-        for (cell c : p.squares)
+        for (cell c : p.squares) {
+            // A map cell holds one letter: blocks that pass through each other may share a
+            // cell in a position, but no source can say so.
+            if (board[c.y][c.x] != '.')
+                throw std::runtime_error("two blocks on column " + std::to_string(c.x) + ", row " +
+                                         std::to_string(c.y));
             board[c.y][c.x] = goal[c.y][c.x] = letter == '#' ? '#' : letter;
+        }
         if (letter == '#')
             continue;
         const std::string name(1, letter);

@@ -39,7 +39,8 @@ levelSource readLevelSource(const std::string& path);
 
 // The text of a level source that parseLevelSource reads back as `level`: the header keys that
 // differ from their defaults, the board map with the targets on the floor, and a goal map when
-// a target lies under a block or a wall. Throws std::runtime_error when two targets share a cell.
+// a target lies under a block or a wall. Throws std::runtime_error when two targets or two
+// blocks share a cell.
 std::string levelSourceText(const levelSource& level);
 
 // The level's level.xml: its board, pictures named background.png and foreground.png, its

@@ -1,6 +1,7 @@
 // quarn-level check: what keeps levels and packs from playing as meant, one line a finding.
 #include "cellBoard.hpp"
 #include "commands.hpp"
+#include "explorer.hpp"
 #include "levelCheck.hpp"
 #include "niveau.hpp"
 #include "toolCommands.hpp"
@@ -41,9 +42,8 @@ std::string checkHelp() {
            std::to_string(maxBoardSide) +
            " pixels either way\n"
            "  - a pack with more than " +
-           std::to_string(browserRows) + " levels (the browser shows " +
-           std::to_string(browserRows) +
-           " rows); an entry the\n"
+           std::to_string(browserReachableRows) +
+           " levels (the browser cannot show the rest); an entry the\n"
            "    catalogue takes for a level or a pack that is not a directory; a level\n"
            "    folder without pack; a pack or level whose name holds a line break (the\n"
            "    catalogue skips it: the progress file could not record its wins)\n"
@@ -62,7 +62,9 @@ std::string checkHelp() {
            std::to_string(coverSize) + "x" + std::to_string(coverSize) +
            "\n"
            "  - a directory whose name holds a dot (the catalogue skips it); a pack without\n"
-           "    level\n"
+           "    level; a pack with more than " +
+           std::to_string(browserWholeRows) +
+           " levels (the window cuts the next row)\n"
            "\n"
            "Exit status: 0 without error, 1 with an error, 2 on a usage mistake or a\n"
            "directory that cannot be checked.\n";

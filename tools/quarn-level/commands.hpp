@@ -19,8 +19,9 @@ std::string checkHelp();
 std::string solveHelp();
 
 // Exit status: 0 positions written, 1 no placement can be solved, 2 a template that cannot be
-// read or generated from or a usage mistake, 3 the memory limit reached first. Progress goes to
-// `err` when it is the process's standard error and that is a terminal.
+// read or generated from, a position no level source can hold or a usage mistake, 3 the memory
+// limit reached first. Progress goes to `err` when it is the process's standard error and that
+// is a terminal.
 int runGenerate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 std::string generateHelp();

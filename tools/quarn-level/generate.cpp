@@ -71,7 +71,9 @@ std::string generateHelp() {
            "  --table                print the table of the positions written\n"
            "\n"
            "Exit status: 0 written, 1 no placement can be solved, 2 a template that cannot\n"
-           "be read or generated from or a usage mistake, 3 the memory limit reached first.\n";
+           "be read or generated from, a position no level source can hold (blocks that\n"
+           "pass through each other on one cell) or a usage mistake, 3 the memory limit\n"
+           "reached first.\n";
 }
 
 int runGenerate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -179,11 +181,18 @@ int runGenerate(const std::vector<std::string>& args, std::ostream& out, std::os
             !options.classic && figure == hardest ? std::to_string(figure) + " " + unit : "";
         const std::string name = stem + "-" + std::to_string(k + 1);
         const std::string path = dir + "/" + name + ".level";
+        std::string text;
+        try {
+            text = levelSourceText(position);
+        } catch (const std::runtime_error& e) {
+            err << path << ": a level source cannot hold the position: " << e.what() << "\n";
+            return 2;
+        }
         std::ofstream file(path);
         file << "; " << name << ", from " << stem << ".level: " << p.figures.steps << " steps, "
              << p.figures.drags << " drags at the fewest under " << rules << ", in a part of "
              << p.figures.part << " placements\n"
-             << levelSourceText(position);
+             << text;
         if (!file.flush()) {
             err << path << ": cannot write the position\n";
             return 2;
