@@ -6,7 +6,7 @@ import tempfile
 
 import quarntest as q
 
-LEVEL = os.path.join("1 Basics", "1 Slide")
+LEVEL = os.path.join("01 Start", "1 Slide")
 CELL = 40
 BOARD = (7 * CELL, 5 * CELL)
 START = (2, 2)  # the red square's cell
