@@ -26,7 +26,7 @@ find "$root/data" "$root/tests" "$root/tools" -name level.xml | while IFS= read 
 done
 progress=$build/corpus/progressFuzz
 (cd "$root/data" && find level -mindepth 2 -maxdepth 2 -type d | sort) >"$progress/seed-shipped"
-printf 'level/1 Basics/1 Slide\r\nlevel/1 Basics/2 Colours\r\n' >"$progress/seed-crlf"
+printf 'level/01 Start/1 Slide\r\nlevel/01 Start/2 Colours\r\n' >"$progress/seed-crlf"
 printf 'level/a/b\n\nlevel/a/c' >"$progress/seed-open-end"
 : >"$progress/seed-empty"
 pictures=$build/corpus/pictureFuzz

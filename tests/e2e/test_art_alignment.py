@@ -6,11 +6,11 @@ import tempfile
 
 import quarntest as q
 
-LEVEL = os.path.join("1 Basics", "1 Slide")
-CELL = 40
-BOARD = (7 * CELL, 5 * CELL)
-START = (2, 2)  # the red square's cell
-MOVED = (4, 2)  # one short of its target, so the level goes on
+LEVEL = os.path.join("01 Start", "1 Slide")
+CELL = 64
+BOARD = (9 * CELL, 7 * CELL)
+START = (3, 3)  # the red square's cell
+MOVED = (5, 3)  # one short of its target, so the level goes on
 
 
 def differing_pixels(shot, expected):

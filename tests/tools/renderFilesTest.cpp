@@ -35,9 +35,11 @@ namespace {
 const std::string levelRoot = std::string(QUARN_SOURCE_DIR) + "/data/level";
 const std::string sourceRoot = std::string(QUARN_SOURCE_DIR) + "/data/source";
 const std::string templateRoot = std::string(QUARN_SOURCE_DIR) + "/data/templates";
-// The board window must fit the smallest screen the game is meant for.
-const int screenWidth = 1280;
-const int screenHeight = 1024;
+// What the shipped set keeps to: one cell size, and a board that leaves room round its window
+// on the smallest screen the game is meant for (1280 x 1024).
+const int shippedCell = 64;
+const int maxBoardWidth = 1200;
+const int maxBoardHeight = 900;
 
 // Entries of a directory that the catalogue would take (no dot in the name), sorted.
 std::vector<std::string> entriesOf(const std::string& dir) {
@@ -153,9 +155,13 @@ TEST(renderFiles, shippedLevelsAreWhatTheirSourcesMake) {
         SCOPED_TRACE(name);
         const levelSource level = readLevelSource(sourceRoot + "/" + name + ".level");
         EXPECT_EQ(levelXml(level), fileText(levelRoot + "/" + name + "/level.xml"));
-        // What the shipped set needs beyond the format: walls all round, a board that fits.
-        EXPECT_LE(level.board.width * level.cell, screenWidth);
-        EXPECT_LE(level.board.height * level.cell, screenHeight);
+        // What the shipped set needs beyond the format: one cell size, a board that fits, the
+        // wave at every win, a key block, and walls all round.
+        EXPECT_EQ(level.cell, shippedCell);
+        EXPECT_LE(level.board.width * level.cell, maxBoardWidth);
+        EXPECT_LE(level.board.height * level.cell, maxBoardHeight);
+        EXPECT_EQ(level.win, "cursorWave");
+        EXPECT_NE(level.looks.key, 0) << "no key block";
         ASSERT_EQ(level.letters.substr(0, 1), "#");
         const std::vector<cell>& walls = level.board.pieces.front().squares;
         for (int x = 0; x < level.board.width; ++x) {
@@ -168,6 +174,38 @@ TEST(renderFiles, shippedLevelsAreWhatTheirSourcesMake) {
             }
         }
     }
+}
+
+TEST(renderFiles, escapeEffectsAreSharedOut) {
+    const std::vector<std::string> sources = levelSources();
+    std::map<std::string, std::size_t> levelsLeftWith;
+    for (const std::string& name : sources) {
+        ++levelsLeftWith[readLevelSource(sourceRoot + "/" + name + ".level").escape];
+    }
+    for (const levelWord& effect : effectWords) {
+        SCOPED_TRACE(std::string(effect.word));
+        EXPECT_GE(5 * levelsLeftWith[std::string(effect.word)], sources.size())
+            << "an escape effect on fewer than a fifth of the levels";
+    }
+}
+
+// A captioned level teaches a rule: they all come before the first level that teaches none, so
+// a player meets every rule before the puzzles that use them.
+TEST(renderFiles, tutorialLevelsComeFirst) {
+    std::size_t tutorials = 0;
+    std::string firstPuzzle;
+    for (const std::string& name : levelSources()) {
+        const bool captioned =
+            !readLevelSource(sourceRoot + "/" + name + ".level").looks.caption.empty();
+        if (!captioned && firstPuzzle.empty()) {
+            firstPuzzle = name;
+        }
+        if (captioned) {
+            ++tutorials;
+            EXPECT_EQ(firstPuzzle, "") << name << " teaches a rule after " << firstPuzzle;
+        }
+    }
+    EXPECT_GE(tutorials, 14u);
 }
 
 TEST(renderFiles, shippedLevelsPassTheCheck) {
@@ -186,7 +224,7 @@ TEST(renderFiles, levelTableListsTheShippedLevels) {
         }
     }
     EXPECT_EQ(table.size(), levels) << "the table names levels that are not shipped";
-    EXPECT_GE(levels, 40u);
+    EXPECT_GE(levels, 84u);
 }
 
 // The template a generated source names in its first line, "; NAME-K, from TEMPLATE.level: ...";
@@ -301,12 +339,12 @@ TEST(renderFiles, everyLevelsPicturesMatchItsLevel) {
             ++levels;
         }
     }
-    EXPECT_GE(levels, 40);
+    EXPECT_GE(levels, 84);
 }
 
 TEST(renderFiles, everyCoverMatchesItsFirstLevel) {
     const std::vector<std::string> packs = entriesOf(levelRoot);
-    EXPECT_GE(packs.size(), 5u);
+    EXPECT_GE(packs.size(), 12u);
     for (const std::string& name : packs) {
         const std::string pack = levelRoot + "/" + name;
         SCOPED_TRACE(pack);
