@@ -223,6 +223,29 @@ TEST(artLooks, keysTargetIsOutlinedWholeAndTheOthersDashed) {
     EXPECT_GT(outlineSpread(plain, 1), 150) << "without a key every outline is dashed";
 }
 
+TEST(artLooks, aKeysTargetHiddenUnderABlockIsShownOnTheWallBesideIt) {
+    // The key A goes to the cell of column 3, row 1, under B at the start or free of it.
+    const std::string goal = "goal:\n.....\n...a.\n.....\n";
+    const struct {
+        int line;
+        std::string board;
+        bool marked;
+    } rows[] = {
+        {__LINE__, "key: A\nboard:\n#####\n#A.B#\n#####\n", true},
+        {__LINE__, "key: A\nboard:\n#####\n#AB.#\n#####\n", false},
+        // Without a key nothing is the key's.
+        {__LINE__, "board:\n#####\n#A.B#\n#####\n", false},
+    };
+    const int cell = 64;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line);
+        const canvas bg = backgroundPicture(sceneFrom("cell: 64\n" + row.board + goal));
+        // The middle of the wall's edge below the target, where the bar lies.
+        const pixel p = at(bg, 3 * cell + cell / 2, 2 * cell + cell * 15 / 100);
+        EXPECT_EQ(p.r > p.g + 80 && p.r > p.b + 80, row.marked) << p.r << " " << p.g << " " << p.b;
+    }
+}
+
 TEST(artLooks, partsOfABlockApartAreLitAlike) {
     levelScene s;
     s.cellWidth = s.cellHeight = 40;

@@ -65,6 +65,72 @@ void paintTargets(cairo_t* cr, const levelScene& s, const levelTheme& t) {
     }
 }
 
+// Where the key's outline starts hidden under other blocks (a tray's exit, say), the player
+// would not see where the key goes: a bar in the key's colour on each wall beside its target
+// shows it. Walls never move, so the bars stay in sight. The caption's row is left alone.
+void paintHiddenKeyTarget(cairo_t* cr, const levelScene& s, const std::vector<position>& walls) {
+    const auto key =
+        std::find_if(s.pieces.begin(), s.pieces.end(), [](const pieceArt& p) { return p.key; });
+    if (key == s.pieces.end()) {
+        return;
+    }
+    std::vector<position> targets, covered;
+    for (const auto& cells : key->targets) {
+        targets.insert(targets.end(), cells.begin(), cells.end());
+    }
+    for (const pieceArt& p : s.pieces) {
+        if (p.movable && !p.key) {
+            covered.insert(covered.end(), p.cells.begin(), p.cells.end());
+        }
+    }
+    const auto has = [](const std::vector<position>& cells, int x, int y) {
+        return std::any_of(cells.begin(), cells.end(),
+                           [&](const position& c) { return c.x == x && c.y == y; });
+    };
+    if (std::none_of(targets.begin(), targets.end(),
+                     [&](const position& c) { return has(covered, c.x, c.y); })) {
+        return;
+    }
+    const double u = unit(s), depth = 0.07 * u, thickness = 0.16 * u, margin = 0.16;
+    const double w = s.cellWidth, h = s.cellHeight;
+    const int captionRow = s.caption.empty() ? -1 : s.rows - 1;
+    // A wall beside a target, on the side (dx, dy) of it, and not itself a target.
+    const auto besideWall = [&](const position& c, int dx, int dy) {
+        return has(walls, c.x + dx, c.y + dy) && !has(targets, c.x + dx, c.y + dy) &&
+               c.y + dy != captionRow;
+    };
+    for (const auto& [dx, dy] : {std::pair{0, 1}, {0, -1}, {1, 0}, {-1, 0}}) {
+        // One bar a run of such targets along the wall, so an exit of two cells reads as one.
+        const int ax = dy != 0, ay = dx != 0; // along the wall
+        for (const position& c : targets) {
+            if (!besideWall(c, dx, dy) ||
+                (has(targets, c.x - ax, c.y - ay) && besideWall({c.x - ax, c.y - ay}, dx, dy))) {
+                continue;
+            }
+            int length = 1;
+            while (has(targets, c.x + length * ax, c.y + length * ay) &&
+                   besideWall({c.x + length * ax, c.y + length * ay}, dx, dy)) {
+                ++length;
+            }
+            // The bar lies along the shared edge, on the wall's side of it.
+            const double x = dx == 0  ? (c.x + margin) * w
+                             : dx > 0 ? (c.x + 1) * w + depth
+                                      : c.x * w - depth - thickness;
+            const double y = dy == 0  ? (c.y + margin) * h
+                             : dy > 0 ? (c.y + 1) * h + depth
+                                      : c.y * h - depth - thickness;
+            const double bw = dx == 0 ? (length - 2 * margin) * w : thickness;
+            const double bh = dy == 0 ? (length - 2 * margin) * h : thickness;
+            roundedRectangle(cr, x, y, bw, bh, thickness / 2);
+            setColour(cr, lighter(key->colour, 0.1), 0.95);
+            cairo_fill_preserve(cr);
+            setColour(cr, darker(key->colour, 0.45), 0.9);
+            cairo_set_line_width(cr, std::max(1.0, 0.025 * u));
+            cairo_stroke(cr);
+        }
+    }
+}
+
 // A fixed block that some blocks pass through is a pane of hatched glass, hatched as the
 // blocks that pass it are, rather than one more wall.
 void paintBarriers(cairo_t* cr, const levelScene& s) {
@@ -190,6 +256,7 @@ void paintBackground(cairo_t* cr, const levelScene& s) {
     }
     paintBarriers(cr, s);
     paintCaption(cr, s, t);
+    paintHiddenKeyTarget(cr, s, walls);
     paintTargets(cr, s, t);
     cairo_restore(cr);
 }
