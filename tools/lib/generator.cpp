@@ -522,7 +522,16 @@ private:
             if (o != unclaimed) {
                 const worker& other = *workers[o - 1];
                 const unsigned searches = other.searches.load(std::memory_order_acquire);
-                if (other.seed.load(std::memory_order_acquire) < w.seed) {
+                const std::size_t seed = other.seed.load(std::memory_order_acquire);
+                // Still the other's once its count is read, so that the count is of a search not
+                // ended yet, which w may wait for: a search that ended and whose thread found no
+                // other seed would never change its count.
+                const std::uint8_t now = __atomic_load_n(&owner[j], __ATOMIC_ACQUIRE);
+                if (now != o) {
+                    o = now;
+                    continue;
+                }
+                if (seed < w.seed) {
                     w.winner = &other;
                     w.winnerSearches = searches;
                     return claim::lost;
