@@ -134,7 +134,7 @@ public:
     // memory budget does, once the set's next growth would not fit in the budget (the new key
     // is kept: the search reports it among the positions it reached).
     bool insert(const std::uint64_t* key) {
-        if (10 * (size() + 1) > 7 * entries)
+        if (size() >= fullAt)
             grow();
         if (words == 1) {
             // Most keys fit a word: the same, without the loops over words.
@@ -193,7 +193,7 @@ private:
     }
 
     void affordGrowth() const {
-        if (!budget.affords(grown() * words * sizeof(std::uint64_t)))
+        if (!budget.affords(growthBytes))
             throw std::bad_alloc();
     }
 
@@ -201,14 +201,18 @@ private:
     // doubling would let it fall to 8 / 0.35.
     std::size_t grown() const { return std::max<std::size_t>(64, entries + entries / 2); }
 
-    // The keys moved into the grown set in the order they came, which the order follows.
-    void grow() {
+    // The keys moved into the grown set in the order they came, which the order follows. Out of
+    // line, so that the rest of insert is inlined into the searches.
+    __attribute__((noinline)) void grow() {
         const std::size_t bigger = grown();
         if (bigger > (std::size_t(1) << 32))
             throw std::bad_alloc();
         old.swap(set);
         set.assign(bigger * words, free);
         entries = bigger;
+        // Grown again once more than 70 % full.
+        fullAt = 7 * entries / 10;
+        growthBytes = grown() * words * sizeof(std::uint64_t);
         for (std::uint32_t& n : order) {
             const std::uint64_t* key = old.data() + static_cast<std::size_t>(n) * words;
             if (words == 1) {
@@ -230,6 +234,8 @@ private:
 
     int words;
     std::size_t entries = 0;
+    std::size_t fullAt = 0; // the size from which a new key grows the set first
+    std::size_t growthBytes = 0;
     budgetVector<std::uint32_t> order;
     budgetVector<std::uint64_t> set;
     budgetVector<std::uint64_t> old; // the set before it grew, while its keys move
