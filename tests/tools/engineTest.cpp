@@ -28,7 +28,7 @@ template <class S> std::set<key> dragsBack(S& sp, const key& from) {
         todo.pop_back();
         sp.load(at, here.data());
         sp.forEachStepBack(
-            at, [&](int h, int, const std::uint16_t* places, const std::uint64_t* k, bool) {
+            at, [&](int h, int, const std::uint16_t* places, const std::uint64_t* k, bool, int) {
                 if (h != held)
                     return true;
                 const key next(k, k + sp.lay.words);
@@ -48,7 +48,9 @@ template <class S> std::set<key> moves(S& sp, const key& from, bool drags, bool 
     typename S::state at = sp.fresh();
     sp.load(at, from.data());
     std::set<key> to;
-    auto add = [&](int, int, const std::uint16_t*, const std::uint64_t* k, bool) {
+    auto add = [&](int h, int, const std::uint16_t* places, const std::uint64_t* k, bool,
+                   int slot) {
+        EXPECT_EQ(slot, sp.canonicalSlot(places, h));
         to.insert(key(k, k + sp.lay.words));
         return true;
     };

@@ -288,9 +288,14 @@ template <int N> struct bits {
         return true;
     }
     void set(int i) { w[i >> 6] |= std::uint64_t(1) << (i & 63); }
+    void reset(int i) { w[i >> 6] &= ~(std::uint64_t(1) << (i & 63)); }
     // Bit i of the result is bit i - k of this one.
     bits up(int k) const {
         bits r;
+        if constexpr (N == 1) {
+            r.w[0] = k < 64 ? w[0] << k : 0;
+            return r;
+        }
         const int q = k >> 6, s = k & 63;
         for (int i = N - 1; i >= q; --i) {
             r.w[i] = w[i - q] << s;
@@ -302,6 +307,10 @@ template <int N> struct bits {
     // Bit i of the result is bit i + k of this one.
     bits down(int k) const {
         bits r;
+        if constexpr (N == 1) {
+            r.w[0] = k < 64 ? w[0] >> k : 0;
+            return r;
+        }
         const int q = k >> 6, s = k & 63;
         for (int i = 0; i + q < N; ++i) {
             r.w[i] = w[i + q] >> s;
@@ -315,13 +324,22 @@ template <int N> struct bits {
             for (std::uint64_t x = w[i]; x != 0; x &= x - 1)
                 f(i * 64 + __builtin_ctzll(x));
     }
+    // f on each cell in order while it returns true; false when it stopped.
+    template <class F> bool forEachWhile(F f) const {
+        for (int i = 0; i < N; ++i)
+            for (std::uint64_t x = w[i]; x != 0; x &= x - 1)
+                if (!f(i * 64 + __builtin_ctzll(x)))
+                    return false;
+        return true;
+    }
 };
 
 // The moves of one board's positions, with bitboards of N words. A position is a domain index
 // (std::uint16_t) a slot; a key packs them, the slots of one kind sorted when canonical. Moves
-// are handed to a callback f(held, direction, places, key, goal): the places keep each slot's
-// identity, the key is canonical, goal tells whether every block stands on its targets; a
-// callback returns false to stop the walk, which then returns false. Not for use from two
+// are handed to a callback f(held, direction, places, key, goal, slot): the places keep each
+// slot's identity, the key is canonical, goal tells whether every block stands on its targets,
+// slot is the held block's slot in the key; a callback returns false to stop the walk, which then
+// returns false. Not for use from two
 // threads: it keeps its working space.
 template <int N> class space {
 public:
@@ -344,7 +362,7 @@ public:
     };
 
     space(const layout& l, bool classic, memoryBudget& budget)
-        : lay(l), classic(classic), inner(l.words, budget) {
+        : lay(l), classic(classic), slotCount(l.slots()), inner(l.words, budget) {
         const int cells = l.regionCells();
         for (int c = 0; c < cells; ++c) {
             valid.set(c);
@@ -386,8 +404,7 @@ public:
             t.field = kd.bits == 0 ? 0 : ((std::uint64_t(1) << kd.bits) - 1) << t.shift;
             t.runFirst = kd.first;
             t.runEnd = kd.first + static_cast<int>(kd.members.size());
-            t.across = kd.direction != 2;
-            t.along = kd.direction != 1;
+            t.direction = kd.direction;
             slots.push_back(t);
         }
         mark.assign(l.slots(), 0);
@@ -420,8 +437,18 @@ public:
 
     // The position of a canonical key.
     void load(state& s, const std::uint64_t* key) {
-        decode(key, s.at.data());
-        cover(s);
+        std::uint16_t* at = s.at.data();
+        if (lay.words == 1) {
+            // Decoded as the cells are laid out, in one pass.
+            const std::uint64_t k = key[0];
+            const slot* t = slots.data();
+            cover(s, [&](int i) {
+                return at[i] = static_cast<std::uint16_t>((k & t[i].field) >> t[i].shift);
+            });
+        } else {
+            decode(key, at);
+            cover(s);
+        }
         std::copy(key, key + lay.words, s.key.data());
         s.sorted = true;
     }
@@ -505,53 +532,40 @@ public:
                     return false;
             return true;
         }
-        scratch = s.at;
-        board ahead[4];
-        besideFree(s, ahead);
-        const board sideways = ahead[0] | ahead[1];
-        const board upDown = ahead[2] | ahead[3];
-        for (int h = 0; h < lay.slots(); ++h) {
-            const slot& t = slots[h];
-            // A block of solidity 0 that touches no free cell cannot move.
-            if (h == skip || (t.group == 0 && !((t.across && s.mask[h].meets(sideways)) ||
-                                                (t.along && s.mask[h].meets(upDown)))))
-                continue;
-            if (!slide(s, h, f))
-                return false;
-        }
-        return true;
+        std::copy(s.at.begin(), s.at.end(), scratch.begin());
+        return forEachMovable(s, [&](int h) { return h == skip || slide(s, h, f); });
     }
 
     // Every position one step from s, but for the step of slot skip / 4 in direction
     // skip % 4 (a classic search skips the step back to where it came from).
     template <class F> bool forEachStep(const state& s, int skip, F&& f) {
-        scratch = s.at;
+        std::copy(s.at.begin(), s.at.end(), scratch.begin());
         if (!classic) {
-            for (int h = 0; h < lay.slots(); ++h)
+            for (int h = 0; h < slotCount; ++h)
                 if (!stepsOf(s, h, f))
                     return false;
             return true;
         }
         board ahead[4];
         besideFree(s, ahead);
-        for (int h = 0; h < lay.slots(); ++h) {
-            if (slots[h].group != 0) {
-                if (!stepsOf(s, h, f))
-                    return false;
-                continue;
-            }
-            const int* next = slots[h].next + 4 * s.at[h];
-            const board* place = slots[h].masks;
+        return forEachMovable(s, [&](int h) {
+            const slot& t = slots[h];
+            const int* next = t.next + 4 * s.at[h];
             const board stop = blockers(s, h);
-            for (int d = 0; d < 4; ++d) {
-                if (!s.mask[h].meets(ahead[d]) || h * 4 + d == skip)
-                    continue;
-                const int to = next[d];
-                if (to >= 0 && !place[to].meets(stop) && !emitOne(s, h, to, d, f))
+            // The ways it touches a free cell, or every way for a block of another solidity.
+            const board& m = s.mask[h];
+            unsigned ways = t.group != 0 ? 15
+                                         : m.meets(ahead[0]) | m.meets(ahead[1]) << 1 |
+                                               m.meets(ahead[2]) << 2 | m.meets(ahead[3]) << 3;
+            if (skip >= 0 && h == skip / 4 && t.group == 0)
+                ways &= ~(1u << skip % 4);
+            for (; ways != 0; ways &= ways - 1) {
+                const int d = __builtin_ctz(ways);
+                if (next[d] >= 0 && !t.masks[next[d]].meets(stop) && !emitOne(s, h, next[d], d, f))
                     return false;
             }
-        }
-        return true;
+            return true;
+        });
     }
 
     // Every position from which one step of `held` leads to s. A push cannot always be undone
@@ -595,10 +609,15 @@ public:
     }
 
     void decode(const std::uint64_t* key, std::uint16_t* at) const {
-        for (int i = 0; i < lay.slots(); ++i) {
-            const slot& t = slots[i];
-            at[i] = static_cast<std::uint16_t>((key[t.word] & t.field) >> t.shift);
+        const slot* t = slots.data();
+        if (lay.words == 1) {
+            const std::uint64_t k = key[0];
+            for (int i = 0; i < slotCount; ++i)
+                at[i] = static_cast<std::uint16_t>((k & t[i].field) >> t[i].shift);
+            return;
         }
+        for (int i = 0; i < slotCount; ++i)
+            at[i] = static_cast<std::uint16_t>((key[t[i].word] & t[i].field) >> t[i].shift);
     }
 
     // The slot a block of slot h in `at` takes once the places are canonical.
@@ -610,12 +629,12 @@ public:
     }
 
     // What a search remembers of the move into a position, for the skips of forEachStep and
-    // forEachDrag: 1 + the canonical slot of the held block * 4 + the step's direction (0 for
-    // a drag); 0, remembering nothing, on boards of too many blocks for 16 bits.
-    std::uint16_t hint(const std::uint16_t* at, int h, int d) const {
-        if (lay.slots() >= 16384)
+    // forEachDrag: 1 + the held block's slot in its key * 4 + the step's direction (0 for a
+    // drag); 0, remembering nothing, on boards of too many blocks for 16 bits.
+    std::uint16_t hint(int slot, int d) const {
+        if (slotCount >= 16384)
             return 0;
-        return static_cast<std::uint16_t>(canonicalSlot(at, h) * 4 + std::max(d, 0) + 1);
+        return static_cast<std::uint16_t>(slot * 4 + std::max(d, 0) + 1);
     }
 
     bool goal(const std::uint16_t* at) const {
@@ -631,6 +650,32 @@ public:
     const bool classic;
 
 private:
+    const int slotCount;
+    // g(slot) for each slot in order that may move in s, while it returns true: under the
+    // classic rules, a block of solidity 0 that touches no free cell the ways it may move
+    // cannot. Found 64 at a time without a branch a block.
+    template <class G> bool forEachMovable(const state& s, G g) const {
+        board ahead[4];
+        besideFree(s, ahead);
+        const board sideways = ahead[0] | ahead[1];
+        const board upDown = ahead[2] | ahead[3];
+        const board touch[3] = {sideways | upDown, sideways, upDown}; // by direction rule
+        for (int first = 0; first < slotCount; first += 64) {
+            const int end = std::min(slotCount, first + 64);
+            std::uint64_t may = 0;
+            for (int h = first; h < end; ++h) {
+                const slot& t = slots[h];
+                may |=
+                    static_cast<std::uint64_t>((t.group != 0) | s.mask[h].meets(touch[t.direction]))
+                    << (h - first);
+            }
+            for (; may != 0; may &= may - 1)
+                if (!g(first + __builtin_ctzll(may)))
+                    return false;
+        }
+        return true;
+    }
+
     // By direction: the cells whose neighbour that way no block covers.
     void besideFree(const state& s, board* ahead) const {
         const board open = valid & ~s.all;
@@ -639,16 +684,30 @@ private:
     }
 
     void cover(state& s) const {
-        s.all = board();
-        for (int g = 1; g < lay.groups; ++g)
-            s.group[g] = board();
-        s.good = 0;
-        for (int i = 0; i < lay.slots(); ++i) {
-            s.mask[i] = slots[i].masks[s.at[i]];
-            s.all |= s.mask[i];
-            if (slots[i].group != 0)
-                s.group[slots[i].group] |= s.mask[i];
-            s.good += slots[i].good[s.at[i]];
+        const std::uint16_t* at = s.at.data();
+        cover(s, [at](int i) { return at[i]; });
+    }
+
+    // The cells of s with the slots on placeOf(slot).
+    template <class P> void cover(state& s, P placeOf) const {
+        const slot* t = slots.data();
+        board* mask = s.mask.data();
+        board all;
+        int good = 0;
+        for (int i = 0; i < slotCount; ++i) {
+            const std::uint16_t a = placeOf(i);
+            mask[i] = t[i].masks[a];
+            all |= mask[i];
+            good += t[i].good[a];
+        }
+        s.all = all;
+        s.good = good;
+        if (lay.groups > 1) {
+            for (int g = 1; g < lay.groups; ++g)
+                s.group[g] = board();
+            for (int i = 0; i < slotCount; ++i)
+                if (t[i].group != 0)
+                    s.group[t[i].group] |= mask[i];
         }
         s.ownerMade = false;
     }
@@ -685,26 +744,29 @@ private:
     // The position s with slot h moved to v, handed to f; scratch holds s.at on entry and exit.
     template <class F> bool emitOne(const state& s, int h, int v, int d, F& f) {
         const std::uint16_t value = static_cast<std::uint16_t>(v);
+        const std::uint16_t* at = s.at.data();
+        const slot& t = slots[h];
+        std::uint64_t* key = childKey.data();
         scratch[h] = value;
+        int j = h;
         if (s.sorted) {
             // The slot's kind stays sorted once the new place slides to its rank.
             for (int w = 0; w < lay.words; ++w)
-                childKey[w] = s.key[w];
-            int j = h;
-            if (value > s.at[h])
-                for (; j + 1 < slots[h].runEnd && s.at[j + 1] < value; ++j)
-                    setField(childKey.data(), j, s.at[j + 1]);
+                key[w] = s.key[w];
+            if (value > at[h])
+                for (; j + 1 < t.runEnd && at[j + 1] < value; ++j)
+                    setField(key, j, at[j + 1]);
             else
-                for (; j > slots[h].runFirst && s.at[j - 1] > value; --j)
-                    setField(childKey.data(), j, s.at[j - 1]);
-            setField(childKey.data(), j, value);
+                for (; j > t.runFirst && at[j - 1] > value; --j)
+                    setField(key, j, at[j - 1]);
+            setField(key, j, value);
         } else {
-            encode(scratch.data(), true, childKey.data());
+            encode(scratch.data(), true, key);
+            j = canonicalSlot(scratch.data(), h);
         }
-        const bool goal =
-            lay.fixedGood && s.good - slots[h].good[s.at[h]] + slots[h].good[value] == lay.slots();
-        const bool more = f(h, d, scratch.data(), childKey.data(), goal);
-        scratch[h] = s.at[h];
+        const bool goal = lay.fixedGood && s.good - t.good[at[h]] + t.good[value] == slotCount;
+        const bool more = f(h, d, scratch.data(), key, goal, j);
+        scratch[h] = at[h];
         return more;
     }
 
@@ -714,7 +776,8 @@ private:
         for (int m : which)
             scratch[m] = static_cast<std::uint16_t>(nextOf(m, s.at[m], back ? d ^ 1 : d));
         encode(scratch.data(), true, childKey.data());
-        const bool more = f(held, d, scratch.data(), childKey.data(), goal(scratch.data()));
+        const bool more = f(held, d, scratch.data(), childKey.data(), goal(scratch.data()),
+                            canonicalSlot(scratch.data(), held));
         for (int m : which)
             scratch[m] = s.at[m];
         return more;
@@ -777,26 +840,27 @@ private:
         board fits = t.anchors;
         for (int o = 0; o < t.squares; ++o)
             fits = fits & ~stop.down(t.offsets[o]);
-        board reach;
         const int from = t.domain[s.at[h]];
+        board reach;
         reach.set(from);
-        for (;;) {
-            board wider = reach;
-            if (t.across)
-                wider |= shifted(reach, 0) | shifted(reach, 1);
-            if (t.along)
-                wider |= shifted(reach, 2) | shifted(reach, 3);
-            wider = wider & fits;
-            if (wider == reach)
-                break;
-            reach = wider;
-        }
-        bool more = true;
-        reach.forEach([&](int c) {
-            if (more && c != from)
-                more = emitOne(s, h, t.domainOf[c], -1, f);
-        });
-        return more;
+        auto spread = [&](auto wider) {
+            for (;;) {
+                const board next = (reach | wider(reach)) & fits;
+                if (next == reach)
+                    return;
+                reach = next;
+            }
+        };
+        auto across = [this](const board& b) { return shifted(b, 0) | shifted(b, 1); };
+        auto along = [this](const board& b) { return shifted(b, 2) | shifted(b, 3); };
+        if (t.direction == 1)
+            spread(across);
+        else if (t.direction == 2)
+            spread(along);
+        else
+            spread([&](const board& b) { return across(b) | along(b); });
+        reach.reset(from);
+        return reach.forEachWhile([&](int c) { return emitOne(s, h, t.domainOf[c], -1, f); });
     }
 
     // Every position that steps of the held slot lead to (`steps` forwards or backwards).
@@ -810,11 +874,11 @@ private:
             scratch = innerState.at;
             bool more = true;
             auto reached = [&](int, int, const std::uint16_t* to, const std::uint64_t* key,
-                               bool goal) {
+                               bool goal, int slot) {
                 encode(to, false, innerKey.data());
                 if (!inner.insert(innerKey.data()))
                     return true;
-                more = f(h, -1, to, key, goal);
+                more = f(h, -1, to, key, goal, slot);
                 return more;
             };
             if (!steps(innerState, h, reached) || !more)
@@ -908,8 +972,7 @@ private:
         std::uint64_t field;
         int runFirst; // the slots of its kind
         int runEnd;
-        bool across; // may move left and right
-        bool along;  // may move up and down
+        int direction; // as its kind's
     };
 
     std::vector<std::vector<board>> masks; // by kind, by domain index

@@ -568,8 +568,8 @@ private:
             if (i == 0 && w.at.good == l.slots() && l.fixedGood)
                 w.solved.push_back(0);
             w.movesFrom.push_back(static_cast<std::uint32_t>(w.moves.size()));
-            auto reach = [&](int h, int, const std::uint16_t* to, const std::uint64_t* key,
-                             bool goal) {
+            auto reach = [&](int h, int, const std::uint16_t*, const std::uint64_t* key, bool goal,
+                             int slot) {
                 const std::size_t j = find(key);
                 const claim c = take(j, w);
                 if (c == claim::lost) {
@@ -586,8 +586,8 @@ private:
                 } else {
                     k = w.numbers.of(static_cast<std::uint32_t>(j));
                 }
-                w.moves.push_back({k, static_cast<std::uint16_t>(h),
-                                   static_cast<std::uint16_t>(w.sp.canonicalSlot(to, h))});
+                w.moves.push_back(
+                    {k, static_cast<std::uint16_t>(h), static_cast<std::uint16_t>(slot)});
                 return true;
             };
             w.sp.forEachStep(w.at, -1, reach);

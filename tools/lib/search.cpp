@@ -32,7 +32,10 @@ public:
 
     searchResult run() {
         try {
-            explore();
+            if (steps())
+                explore<stepMetric::steps>();
+            else
+                explore<stepMetric::drags>();
         } catch (const std::bad_alloc&) {
             result.end = searchEnd::memoryLimit;
             result.depth = depth;
@@ -55,13 +58,15 @@ public:
 private:
     bool steps() const { return options.metric == stepMetric::steps; }
 
-    void explore() {
+    // One loop a metric, each inlining its own moves.
+    template <stepMetric metric> void explore() {
+        const bool bySteps = metric == stepMetric::steps;
         const std::size_t limit =
             std::min<std::size_t>(options.maxStates, std::numeric_limits<std::uint32_t>::max() - 1);
         sp.encode(l.start.data(), true, code.data());
         seen.insert(code.data());
         hints.push_back(0);
-        if (!steps())
+        if (!bySteps)
             parents.push_back(0);
         layerStart = {0, 1};
         solved = sp.goal(l.start.data());
@@ -69,12 +74,12 @@ private:
         std::size_t levelEnd = 1;
         typename S::state at = sp.fresh();
         // Stores a position; false once the search must stop.
-        auto reach = [&](int h, int d, const std::uint16_t* to, const std::uint64_t* key,
-                         bool goal) {
+        auto reach = [&](int, int d, const std::uint16_t*, const std::uint64_t* key, bool goal,
+                         int slot) {
             if (!seen.insert(key))
                 return true;
-            hints.push_back(sp.hint(to, h, d));
-            if (!steps())
+            hints.push_back(sp.hint(slot, d));
+            if (!bySteps)
                 parents.push_back(static_cast<std::uint32_t>(head));
             if (!solved && goal) {
                 solved = true;
@@ -100,7 +105,7 @@ private:
             // What the move into this position leaves nothing new to find: the held block's
             // step back (classic steps) or its whole drag.
             const int hint = hints[head] - 1;
-            if (steps())
+            if (bySteps)
                 sp.forEachStep(at, options.classic && hint >= 0 ? hint ^ 1 : -1, reach);
             else
                 sp.forEachDrag(at, hint >= 0 ? hint / 4 : -1, reach);
@@ -124,7 +129,7 @@ private:
             std::vector<link> candidates;
             std::vector<char> preferred;
             auto consider = [&](int h, int d, const std::uint16_t* before, const std::uint64_t* key,
-                                bool) {
+                                bool, int) {
                 if (seen.contains(key)) {
                     candidates.push_back({l.slotKind[h], before[h], d,
                                           std::vector<std::uint64_t>(key, key + l.words)});
@@ -159,7 +164,8 @@ private:
             link chosen{-1, 0, -1, std::vector<std::uint64_t>(seen.at(n), seen.at(n) + l.words)};
             for (int h = 0; h < l.slots() && chosen.kind < 0; ++h)
                 sp.forEachDragOf(
-                    at, h, [&](int, int, const std::uint16_t*, const std::uint64_t* key, bool) {
+                    at, h,
+                    [&](int, int, const std::uint16_t*, const std::uint64_t* key, bool, int) {
                         if (!engine::keyEqual(key, chosen.to.data(), l.words))
                             return true;
                         chosen.kind = l.slotKind[h];
