@@ -284,6 +284,10 @@ void cursorWaveEffect(gameWindow& window) {
 }
 
 void progressiveBlur(gameWindow& window) {
+    progressiveBlur(window, windowScreen(window));
+}
+
+void progressiveBlur(sf::RenderWindow& window, const effectScreen& screen) {
     sf::Texture picture;
     if (!captured(picture, window))
         return;
@@ -291,14 +295,19 @@ void progressiveBlur(gameWindow& window) {
     if (!effect)
         return;
     sf::Vector2u size = window.getSize();
+    // Each pass blurs the one before, copied here before it is shown: after a display most
+    // drivers leave nothing defined in the window to read back.
+    sf::Texture previous;
+    if (!previous.create(size.x, size.y))
+        return;
     effect->setParameter("dimension", static_cast<float>(size.x), static_cast<float>(size.y));
     effect->setTexture("framebuffer", &picture);
     effect->setParameter("invert", 1.f);
-    progressiveBlurLoop(windowScreen(window), [&](int pass) {
+    progressiveBlurLoop(screen, [&](int pass) {
         effect->draw(window);
-        // After the captured picture, each pass blurs what the one before left on the screen.
+        previous.update(window);
         if (pass == 0) {
-            effect->setTexture("framebuffer", nullptr);
+            effect->setTexture("framebuffer", &previous);
             effect->setParameter("invert", 0.f);
         }
     });

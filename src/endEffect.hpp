@@ -87,6 +87,8 @@ struct effectScreen {
 void cursorWaveLoop(const effectScreen& screen, const std::function<void(float time)>& draw);
 // Progressive blur: pass 0 is drawn but never displayed, passes 1 to 120 are displayed and paced.
 void progressiveBlurLoop(const effectScreen& screen, const std::function<void(int pass)>& draw);
+// The blur played on any window, its frames shown through `screen`.
+void progressiveBlur(sf::RenderWindow& window, const effectScreen& screen);
 // Flip 3D: "t" is twice the summed frame times, until they reach 3.1415 / 4; paced.
 void flip3dLoop(const effectScreen& screen, const std::function<void(float t)>& draw);
 

@@ -188,32 +188,40 @@ TEST_F(effectOnBoard, ProgressiveBlurSmoothsTheBoardUpright) {
     expectUpright(last);
 }
 
-// What the player watches on leaving a level: the shipped blur played pass by pass as the effect
-// plays it, with the parameters it gives. Every frame moves on from the one before, the blur
-// spreads to the end, and the board dissolves into a dark, smooth picture, upright all along.
-TEST_F(effectOnBoard, ProgressiveBlurDissolvesTheBoardOverAllItsFrames) {
-    std::unique_ptr<postFx> effect = loadShipped("progressiveBlur.sfx");
-    ASSERT_TRUE(effect);
-    sf::Texture picture;
-    picture.loadFromImage(endEffect::capture(window));
-    effect->setParameter("dimension", width, height);
-    effect->setTexture("framebuffer", &picture);
-    effect->setParameter("invert", 1.f);
-    std::vector<sf::Image> frames{board}; // then what each displayed pass showed
-    endEffect::effectScreen screen;
-    screen.display = [&] {
-        window.display();
-        frames.push_back(shown());
-    };
-    screen.startClock = [] {};
-    screen.pace = [] {}; // what a pass draws does not depend on its pace
-    endEffect::progressiveBlurLoop(screen, [&](int pass) {
-        effect->draw(window);
-        if (pass == 0) {
-            effect->setTexture("framebuffer", nullptr);
-            effect->setParameter("invert", 0.f);
-        }
-    });
+namespace {
+
+// The shipped blur played on the board.
+class blurOnBoard : public boardWindow {
+protected:
+    // The board, then what each displayed pass showed. A spoiling window is cleared to magenta
+    // after each display, as a driver may leave its back buffer after a swap.
+    std::vector<sf::Image> blurFrames(bool spoiling) {
+        sf::Sprite sprite(boardTexture);
+        window.clear();
+        window.draw(sprite);
+        std::vector<sf::Image> frames{shown()};
+        endEffect::effectScreen screen;
+        screen.display = [&] {
+            window.display();
+            frames.push_back(shown());
+            if (spoiling)
+                window.clear(sf::Color::Magenta);
+        };
+        screen.startClock = [] {};
+        screen.pace = [] {}; // what a pass draws does not depend on its pace
+        workingDirectory inside(QUARN_RUN_DIR);
+        endEffect::progressiveBlur(window, screen);
+        return frames;
+    }
+};
+
+} // namespace
+
+// What the player watches on leaving a level: the shipped blur played pass by pass. Every frame
+// moves on from the one before, the blur spreads to the end, and the board dissolves into a
+// dark, smooth picture, upright all along.
+TEST_F(blurOnBoard, ProgressiveBlurDissolvesTheBoardOverAllItsFrames) {
+    const std::vector<sf::Image> frames = blurFrames(false);
     ASSERT_EQ(frames.size(), 121u);
 
     // Every frame moves on from the one before by a level at least, summed over the channels.
@@ -236,6 +244,19 @@ TEST_F(effectOnBoard, ProgressiveBlurDissolvesTheBoardOverAllItsFrames) {
     // Smooth for its brightness: the fade alone would leave the board's edges in proportion.
     EXPECT_LT(meanNeighbourDifference(last) / meanLevel(last),
               meanNeighbourDifference(board) / meanLevel(board) / 4);
+}
+
+// Each pass reads the pass before from the effect's own copy, never from the window after it
+// was displayed, so a driver that leaves nothing defined there shows the same frames.
+TEST_F(blurOnBoard, ProgressiveBlurShowsTheSameWhateverADisplayLeavesBehind) {
+    const std::vector<sf::Image> kept = blurFrames(false);
+    const std::vector<sf::Image> spoilt = blurFrames(true);
+    ASSERT_EQ(kept.size(), 121u);
+    ASSERT_EQ(spoilt.size(), kept.size());
+    for (std::size_t pass = 0; pass < kept.size(); ++pass) {
+        SCOPED_TRACE(pass);
+        EXPECT_EQ(meanDifference(spoilt[pass], kept[pass]), 0.0);
+    }
 }
 
 // Each source, read with its own "invert", comes out the right way up after one pass.
