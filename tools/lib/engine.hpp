@@ -132,8 +132,9 @@ public:
 
     // Whether the key is new; a new key is added at the end. Throws std::bad_alloc, as the
     // memory budget does, once the set's next growth would not fit in the budget (the new key
-    // is kept: the search reports it among the positions it reached).
-    bool insert(const std::uint64_t* key) {
+    // is kept: the search reports it among the positions it reached). Inlined into the
+    // searches, where the compiler kept it out of line: a call for every key they reach.
+    __attribute__((always_inline)) bool insert(const std::uint64_t* key) {
         if (size() >= fullAt)
             grow();
         if (words == 1) {
