@@ -383,7 +383,19 @@ public:
                     m[i].set(k.domain[i] + o);
                 anchors.set(k.domain[i]);
             }
+            // The cells a step covers that the block did not; every cell where it cannot step,
+            // which meets the block's own. Only the classic rules' kinds that cannot do without
+            // it have one: it holds four boards a place.
+            std::vector<board> front;
+            if (classic && !oneCellFronts(k)) {
+                front.assign(4 * k.domain.size(), ~board());
+                for (std::size_t i = 0; i < k.domain.size(); ++i)
+                    for (int d = 0; d < 4; ++d)
+                        if (const int to = k.next[4 * i + d]; to >= 0)
+                            front[4 * i + d] = m[to] & ~m[i];
+            }
             masks.push_back(m);
+            fronts.push_back(std::move(front));
             anchorBits.push_back(anchors);
             shapeOffsets.push_back(offsets);
         }
@@ -393,6 +405,7 @@ public:
             slot t;
             t.next = kd.next.data();
             t.masks = masks[k].data();
+            t.fronts = fronts[k].data();
             t.good = kd.good.data();
             t.domain = kd.domain.data();
             t.domainOf = kd.domainOf.data();
@@ -406,6 +419,7 @@ public:
             t.runFirst = kd.first;
             t.runEnd = kd.first + static_cast<int>(kd.members.size());
             t.direction = kd.direction;
+            t.oneCellFronts = oneCellFronts(kd);
             slots.push_back(t);
         }
         mark.assign(l.slots(), 0);
@@ -553,16 +567,20 @@ public:
             const slot& t = slots[h];
             const int* next = t.next + 4 * s.at[h];
             const board stop = blockers(s, h);
-            // The ways it touches a free cell, or every way for a block of another solidity.
+            // The ways it steps, or every way for a block of another solidity; a block whose
+            // steps each cover one new cell touches a free one at most where it steps, or a wall.
             const board& m = s.mask[h];
-            unsigned ways = t.group != 0 ? 15
-                                         : m.meets(ahead[0]) | m.meets(ahead[1]) << 1 |
-                                               m.meets(ahead[2]) << 2 | m.meets(ahead[3]) << 3;
+            unsigned ways = t.group != 0      ? 15
+                            : t.oneCellFronts ? m.meets(ahead[0]) | m.meets(ahead[1]) << 1 |
+                                                    m.meets(ahead[2]) << 2 | m.meets(ahead[3]) << 3
+                                              : freeWays(s, h);
             if (skip >= 0 && h == skip / 4 && t.group == 0)
                 ways &= ~(1u << skip % 4);
             for (; ways != 0; ways &= ways - 1) {
                 const int d = __builtin_ctz(ways);
-                if (next[d] >= 0 && !t.masks[next[d]].meets(stop) && !emitOne(s, h, next[d], d, f))
+                const bool steps = (t.group == 0 && !t.oneCellFronts) ||
+                                   (next[d] >= 0 && !t.masks[next[d]].meets(stop));
+                if (steps && !emitOne(s, h, next[d], d, f))
                     return false;
             }
             return true;
@@ -653,8 +671,9 @@ public:
 private:
     const int slotCount;
     // g(slot) for each slot in order that may move in s, while it returns true: under the
-    // classic rules, a block of solidity 0 that touches no free cell the ways it may move
-    // cannot. Found 64 at a time without a branch a block.
+    // classic rules, a block of solidity 0 moves only when it can take a step, which a block
+    // whose steps each cover one new cell can when it touches a free cell the ways it may move
+    // (or a wall, which its slide finds). Found 64 at a time without a branch on the position.
     template <class G> bool forEachMovable(const state& s, G g) const {
         board ahead[4];
         besideFree(s, ahead);
@@ -666,13 +685,31 @@ private:
             std::uint64_t may = 0;
             for (int h = first; h < end; ++h) {
                 const slot& t = slots[h];
-                may |=
-                    static_cast<std::uint64_t>((t.group != 0) | s.mask[h].meets(touch[t.direction]))
-                    << (h - first);
+                const bool steps =
+                    t.oneCellFronts ? s.mask[h].meets(touch[t.direction]) : freeWays(s, h) != 0;
+                may |= static_cast<std::uint64_t>((t.group != 0) | steps) << (h - first);
             }
             for (; may != 0; may &= may - 1)
                 if (!g(first + __builtin_ctzll(may)))
                     return false;
+        }
+        return true;
+    }
+
+    // Whether each step a kind may take covers one cell it did not: its shape has one square a
+    // direction whose neighbour that way is not in the shape.
+    static bool oneCellFronts(const kind& k) {
+        for (int d = 0; d < 4; ++d) {
+            if ((k.direction == 1 && directions[d].y != 0) ||
+                (k.direction == 2 && directions[d].x != 0))
+                continue;
+            int front = 0;
+            for (cell c : k.shape)
+                front +=
+                    std::find(k.shape.begin(), k.shape.end(),
+                              cell{c.x + directions[d].x, c.y + directions[d].y}) == k.shape.end();
+            if (front != 1)
+                return false;
         }
         return true;
     }
@@ -682,6 +719,16 @@ private:
         const board open = valid & ~s.all;
         for (int d = 0; d < 4; ++d)
             ahead[d] = shifted(open, d ^ 1);
+    }
+
+    // The directions in which slot h of solidity 0 can step in s under the classic rules, as
+    // bits: those where the cells it steps onto are free.
+    unsigned freeWays(const state& s, int h) const {
+        const board* front = slots[h].fronts + 4 * s.at[h];
+        return static_cast<unsigned>(!front[0].meets(s.all)) |
+               static_cast<unsigned>(!front[1].meets(s.all)) << 1 |
+               static_cast<unsigned>(!front[2].meets(s.all)) << 2 |
+               static_cast<unsigned>(!front[3].meets(s.all)) << 3;
     }
 
     void cover(state& s) const {
@@ -961,6 +1008,8 @@ private:
     struct slot {
         const int* next;
         const board* masks;
+        const board* fronts; // by domain index * 4 + direction: the cells a step newly covers,
+                             // where oneCellFronts is false under the classic rules
         const char* good;
         const int* domain;
         const int* domainOf;
@@ -973,11 +1022,13 @@ private:
         std::uint64_t field;
         int runFirst; // the slots of its kind
         int runEnd;
-        int direction; // as its kind's
+        int direction;      // as its kind's
+        bool oneCellFronts; // each step it may take covers one cell it did not
     };
 
-    std::vector<std::vector<board>> masks; // by kind, by domain index
-    std::vector<board> anchorBits;         // by kind
+    std::vector<std::vector<board>> masks;  // by kind, by domain index
+    std::vector<std::vector<board>> fronts; // by kind, by domain index * 4 + direction
+    std::vector<board> anchorBits;          // by kind
     std::vector<std::vector<int>> shapeOffsets;
     std::vector<slot> slots;
     board valid, notLeft, notRight;
