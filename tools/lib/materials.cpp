@@ -61,6 +61,17 @@ void wallPath(cairo_t* cr, const levelScene& s, const std::vector<outlineLoop>& 
     outlinePath(cr, loops, s.cellWidth, s.cellHeight, inset, outerRadius, innerRadius);
 }
 
+// Clips to the walls' outline and paints `base` over them; the caller draws the material and
+// restores.
+void beginWall(cairo_t* cr, const levelScene& s, const std::vector<outlineLoop>& loops,
+               double inset, double outerRadius, double innerRadius, rgb base) {
+    cairo_save(cr);
+    wallPath(cr, s, loops, inset, outerRadius, innerRadius);
+    cairo_clip(cr);
+    setColour(cr, base);
+    cairo_paint(cr);
+}
+
 // The walls' shadow on the floor beside them.
 void paintWallShadow(cairo_t* cr, const levelScene& s, const std::vector<outlineLoop>& loops,
                      double dx, double dy, rgb colour, double alpha, double radius) {
@@ -354,11 +365,7 @@ void hedgeWalls(cairo_t* cr, const levelScene& s, const levelTheme& t,
     const rgb hedge = t.colours.wall;
     const std::vector<outlineLoop> loops = outlineOf(cells);
     paintWallShadow(cr, s, loops, 0.05 * u, 0.09 * u, {0, 0.08, 0}, 0.4, 0.25 * u);
-    cairo_save(cr);
-    wallPath(cr, s, loops, 0.02 * u, 0.25 * u, 0.08 * u);
-    cairo_clip(cr);
-    setColour(cr, darker(hedge, 0.4));
-    cairo_paint(cr);
+    beginWall(cr, s, loops, 0.02 * u, 0.25 * u, 0.08 * u, darker(hedge, 0.4));
     // Small leaves in layers, the lighter ones last and higher up, as light falls on the top
     // of a clipped bush.
     for (int layer = 0; layer < 3; ++layer) {
@@ -423,11 +430,7 @@ void trayWalls(cairo_t* cr, const levelScene& s, const levelTheme& t,
     const rgb wood = t.colours.wall;
     const std::vector<outlineLoop> loops = outlineOf(cells);
     paintWallShadow(cr, s, loops, 0.05 * u, 0.08 * u, {0.1, 0.04, 0}, 0.45, 0.06 * u);
-    cairo_save(cr);
-    wallPath(cr, s, loops, 0, 0.06 * u, 0);
-    cairo_clip(cr);
-    setColour(cr, wood);
-    cairo_paint(cr);
+    beginWall(cr, s, loops, 0, 0.06 * u, 0, wood);
     // The grain runs along each rail of the frame: across a cell with walls on its sides,
     // down one without. Lines are placed by the board's coordinates, so a rail's grain goes on.
     for (const position& p : cells) {
@@ -495,11 +498,7 @@ void kerbWalls(cairo_t* cr, const levelScene& s, const levelTheme& t,
     const rgb paving = t.colours.wall;
     const std::vector<outlineLoop> loops = outlineOf(cells);
     paintWallShadow(cr, s, loops, 0.03 * u, 0.06 * u, {0, 0, 0}, 0.4, 0.06 * u);
-    cairo_save(cr);
-    wallPath(cr, s, loops, 0, 0.06 * u, 0);
-    cairo_clip(cr);
-    setColour(cr, paving);
-    cairo_paint(cr);
+    beginWall(cr, s, loops, 0, 0.06 * u, 0, paving);
     // Paving slabs, one a cell, each a slightly different grey.
     for (const position& p : cells) {
         noise n(p.x, p.y, 8);
@@ -587,11 +586,7 @@ void snowWalls(cairo_t* cr, const levelScene& s, const levelTheme& t,
     const rgb snow = t.colours.wall;
     const std::vector<outlineLoop> loops = outlineOf(cells);
     paintWallShadow(cr, s, loops, 0.03 * u, 0.08 * u, {0.05, 0.15, 0.3}, 0.4, 0.3 * u);
-    cairo_save(cr);
-    wallPath(cr, s, loops, 0.02 * u, 0.3 * u, 0.12 * u);
-    cairo_clip(cr);
-    setColour(cr, darker(snow, 0.08));
-    cairo_paint(cr);
+    beginWall(cr, s, loops, 0.02 * u, 0.3 * u, 0.12 * u, darker(snow, 0.08));
     // Soft drifts, then the blue of the shaded side and a few glints.
     for (const position& p : cells) {
         noise n(p.x, p.y, 10);
