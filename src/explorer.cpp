@@ -46,15 +46,13 @@ int explorerLogic::timeCountBeforeKeyboardAction = 0;
 namespace {
 
 const sf::Color cornerIdle(200, 200, 200, 255);
-const int rowTop = browserRowTop;
-const int rowHeight = browserRowHeight;
 const int spaceWidth = 640;
-const int spaceHeight = browserSpaceHeight;
 const unsigned nameSize = 32;
 const float packSpacing = 199;
 // A name's glyphs rise less than twice its character size above its row's top, so rows further
 // below the drawing space than that cannot reach into it.
-const int rowsReaching = (spaceHeight + 2 * static_cast<int>(nameSize) - rowTop) / rowHeight;
+const int rowsReaching =
+    (browserSpaceHeight + 2 * static_cast<int>(nameSize) - browserRowTop) / browserRowHeight;
 
 // A pointer left of or above the window stays outside every zone, even where the window is
 // stretched and the truncating map would bring -1 pixel to 0.
@@ -76,7 +74,7 @@ explorerLogic::outcome explorerLogic::step(const frameInput& input) {
     mouseClick = input.mouseDown && !mouseWasDown;
     mouseWasDown = input.mouseDown;
     mouseX = spaceCoordinate(input.pointerX, spaceWidth, input.windowWidth);
-    mouseY = spaceCoordinate(input.pointerY, spaceHeight, input.windowHeight);
+    mouseY = spaceCoordinate(input.pointerY, browserSpaceHeight, input.windowHeight);
     moveStrip();
     shownPack = shownPackAt(scrollPos);
     listBrightness = listBrightnessAt(scrollPos);
@@ -140,7 +138,7 @@ bool explorerLogic::rowTerminated(int j) const {
 
 // The marks fly off to the left and down while the list fades, the lower rows farther.
 sf::Vector2f explorerLogic::markPosition(int j) const {
-    int y = rowTop + rowHeight * j;
+    int y = browserRowTop + browserRowHeight * j;
     return sf::Vector2f(static_cast<float>(y - 240) * (listBrightness - 255) / 255,
                         static_cast<float>(y) + (255 - listBrightness) / 5);
 }
@@ -159,11 +157,11 @@ sf::Color explorerLogic::brightColour() const {
 // whose top lies below the drawing space are never hovered, even by a pointer off the window.
 bool explorerLogic::pickRow() {
     hoveredRow = -1;
-    if (mouseX <= 50 || mouseX >= 320 || mouseY <= rowTop)
+    if (mouseX <= 50 || mouseX >= 320 || mouseY <= browserRowTop)
         return false;
-    int j = (mouseY - rowTop) / rowHeight;
-    int top = rowTop + rowHeight * j;
-    if (mouseY == top || top >= spaceHeight || j >= shownRowCount())
+    int j = (mouseY - browserRowTop) / browserRowHeight;
+    int top = browserRowTop + browserRowHeight * j;
+    if (mouseY == top || top >= browserSpaceHeight || j >= shownRowCount())
         return false;
     const explorerLevel& hovered = packs[shownPack][j];
     if (hovered.snapshot != shownSnapshot) {
@@ -350,7 +348,7 @@ void explorerScene::draw(sf::RenderTarget& target, const explorerLogic& logic) {
     mark.setColor(bright);
     for (int j = 0; j < logic.drawnRowCount(); ++j) {
         sf::Text& name = packs[logic.shownPack].rows[j];
-        name.setPosition(35, static_cast<float>(rowTop + rowHeight * j));
+        name.setPosition(35, static_cast<float>(browserRowTop + browserRowHeight * j));
         name.setFillColor(dim);
         target.draw(name);
         if (logic.rowTerminated(j)) {
