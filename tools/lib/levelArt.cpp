@@ -83,12 +83,8 @@ void paintHiddenKeyTarget(cairo_t* cr, const levelScene& s, const std::vector<po
             covered.insert(covered.end(), p.cells.begin(), p.cells.end());
         }
     }
-    const auto has = [](const std::vector<position>& cells, int x, int y) {
-        return std::any_of(cells.begin(), cells.end(),
-                           [&](const position& c) { return c.x == x && c.y == y; });
-    };
     if (std::none_of(targets.begin(), targets.end(),
-                     [&](const position& c) { return has(covered, c.x, c.y); })) {
+                     [&](const position& c) { return contains(covered, c.x, c.y); })) {
         return;
     }
     const double u = unit(s), depth = 0.07 * u, thickness = 0.16 * u, margin = 0.16;
@@ -96,19 +92,19 @@ void paintHiddenKeyTarget(cairo_t* cr, const levelScene& s, const std::vector<po
     const int captionRow = s.caption.empty() ? -1 : s.rows - 1;
     // A wall beside a target, on the side (dx, dy) of it, and not itself a target.
     const auto besideWall = [&](const position& c, int dx, int dy) {
-        return has(walls, c.x + dx, c.y + dy) && !has(targets, c.x + dx, c.y + dy) &&
+        return contains(walls, c.x + dx, c.y + dy) && !contains(targets, c.x + dx, c.y + dy) &&
                c.y + dy != captionRow;
     };
     for (const auto& [dx, dy] : {std::pair{0, 1}, {0, -1}, {1, 0}, {-1, 0}}) {
         // One bar a run of such targets along the wall, so an exit of two cells reads as one.
         const int ax = dy != 0, ay = dx != 0; // along the wall
         for (const position& c : targets) {
-            if (!besideWall(c, dx, dy) ||
-                (has(targets, c.x - ax, c.y - ay) && besideWall({c.x - ax, c.y - ay}, dx, dy))) {
+            if (!besideWall(c, dx, dy) || (contains(targets, c.x - ax, c.y - ay) &&
+                                           besideWall({c.x - ax, c.y - ay}, dx, dy))) {
                 continue;
             }
             int length = 1;
-            while (has(targets, c.x + length * ax, c.y + length * ay) &&
+            while (contains(targets, c.x + length * ax, c.y + length * ay) &&
                    besideWall({c.x + length * ax, c.y + length * ay}, dx, dy)) {
                 ++length;
             }
