@@ -1,5 +1,5 @@
 // Fuzz target: picture bytes through the game's checked decoders, as a file of a level holds them.
-#include "globalDef.hpp"
+#include "pictureFile.hpp"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,6 +1,8 @@
 // End-of-level effects: the post-effect file format, its shader layer, and the three effects.
 #include "endEffect.hpp"
 
+#include "globalDef.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>

@@ -1,7 +1,7 @@
 // The full-screen effects played over the board's last frame when a level ends.
 #pragma once
 
-#include "globalDef.hpp"
+#include "gameWindow.hpp"
 
 #include <SFML/Graphics.hpp>
 #include <functional>

@@ -1,6 +1,8 @@
 // The level browser: the visit's loop, its window-free frame logic and its drawing.
 #include "explorer.hpp"
 
+#include "pictureFile.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>

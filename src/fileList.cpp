@@ -1,7 +1,7 @@
 // The catalogue: packs found as directories under level/, and their levels.
 #include "fileList.hpp"
 
-#include "globalDef.hpp"
+#include "pictureFile.hpp"
 #include "sauvegarde.hpp"
 
 #include <algorithm>

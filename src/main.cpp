@@ -2,6 +2,7 @@
 #include "explorer.hpp"
 #include "globalDef.hpp"
 #include "niveau.hpp"
+#include "pictureFile.hpp"
 #include "sauvegarde.hpp"
 
 #include <iostream>

@@ -3,6 +3,7 @@
 
 #include "block.hpp"
 #include "globalDef.hpp"
+#include "pictureFile.hpp"
 
 #include <SFML/Graphics.hpp>
 #include <cstddef>
@@ -16,7 +17,7 @@
 // A level's cells are this many pixels a side when its file does not say.
 constexpr int defaultCellSide = 32;
 
-// What the loader refuses: a board or a cell over `maxBoardSide` pixels either way (globalDef), a
+// What the loader refuses: a board or a cell over `maxBoardSide` pixels either way (pictureFile), a
 // square or a target over `maxDistance` pixels off the board, more than `maxSquares` squares, or
 // squares covering more than the largest board in all. Enough for any real level, small enough
 // that no pixel sum made in play can overflow, and every square carries a picture of its own

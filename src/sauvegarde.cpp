@@ -1,7 +1,7 @@
 // The record of solved levels, kept in "sav/terminatedLevel.sav" one level path per line.
 #include "sauvegarde.hpp"
 
-#include "globalDef.hpp"
+#include "checkedFile.hpp"
 
 #include <algorithm>
 #include <cerrno>

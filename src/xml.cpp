@@ -1,7 +1,7 @@
 // Documents in the game's small XML dialect: the tree, its number view, the reader and the writer.
 #include "xml.hpp"
 
-#include "globalDef.hpp"
+#include "checkedFile.hpp"
 
 #include <array>
 #include <charconv>

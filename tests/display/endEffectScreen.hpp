@@ -2,6 +2,7 @@
 #pragma once
 
 #include "endEffect.hpp"
+#include "globalDef.hpp"
 
 #include <gtest/gtest.h>
 

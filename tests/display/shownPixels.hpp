@@ -3,7 +3,7 @@
 // it anew would.
 #pragma once
 
-#include "globalDef.hpp"
+#include "gameWindow.hpp"
 
 #include <SFML/Graphics.hpp>
 #include <functional>

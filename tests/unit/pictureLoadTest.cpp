@@ -1,5 +1,5 @@
 // Reading files and pictures that levels name: only regular files, only PNG and JPEG, bounded.
-#include "globalDef.hpp"
+#include "pictureFile.hpp"
 
 #include "sauvegardeScratch.hpp"
 

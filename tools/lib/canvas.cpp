@@ -1,7 +1,7 @@
 // Cairo drawing surfaces owned by value, and the small shapes every picture of the game uses.
 #include "canvas.hpp"
 
-#include "globalDef.hpp"
+#include "checkedFile.hpp"
 
 #include <cairo-svg.h>
 

@@ -6,6 +6,7 @@
 #include "explorer.hpp"
 #include "fileList.hpp"
 #include "globalDef.hpp"
+#include "pictureFile.hpp"
 #include "niveau.hpp"
 #include "xml.hpp"
 

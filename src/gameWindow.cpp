@@ -1,0 +1,120 @@
+// Shows the game's frames, keeping the last one where the driver can copy its back buffer, and
+// opens the window centred.
+#include "gameWindow.hpp"
+
+#include <GL/glx.h>
+#include <GL/glxext.h>
+#include <X11/Xlib.h>
+#include <cstring>
+#include <memory>
+
+struct gameWindow::x11Side {
+    struct closer {
+        void operator()(Display* display) const { XCloseDisplay(display); }
+    };
+    // A connection of our own: SFML does not listen for exposures, and selecting them on its
+    // connection would replace the events it listens for.
+    std::unique_ptr<Display, closer> exposures;
+    PFNGLXCOPYSUBBUFFERMESAPROC copySubBuffer = nullptr;
+};
+
+gameWindow::gameWindow() = default;
+gameWindow::gameWindow(sf::VideoMode mode, const sf::String& title, sf::Uint32 style,
+                       const sf::ContextSettings& settings)
+    : sf::RenderWindow(mode, title, style, settings) {}
+gameWindow::~gameWindow() = default;
+
+// Called for every new window the object shows: the old one's exposures no longer matter.
+void gameWindow::watch() {
+    if (!x11) {
+        x11 = std::make_unique<x11Side>();
+        x11->exposures.reset(XOpenDisplay(nullptr));
+        if (setActive()) {
+            Display* display = glXGetCurrentDisplay();
+            const char* extensions =
+                display ? glXQueryExtensionsString(display, DefaultScreen(display)) : nullptr;
+            if (extensions && std::strstr(extensions, "GLX_MESA_copy_sub_buffer"))
+                x11->copySubBuffer = reinterpret_cast<PFNGLXCOPYSUBBUFFERMESAPROC>(
+                    glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA")));
+        }
+    }
+    if (x11->exposures && getSystemHandle() != 0) {
+        XSelectInput(x11->exposures.get(), getSystemHandle(), ExposureMask);
+        XFlush(x11->exposures.get());
+    }
+    keptHandle = getSystemHandle();
+    driverSize = getSize();
+    lost = true;
+}
+
+bool gameWindow::copiesBuffer() {
+    if (keptHandle != getSystemHandle())
+        watch();
+    return copyAllowed && x11->copySubBuffer != nullptr;
+}
+
+bool gameWindow::needsRedraw() {
+    if (keptHandle != getSystemHandle())
+        watch();
+    if (Display* display = x11->exposures.get()) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == Expose && event.xexpose.window == keptHandle)
+                lost = true;
+        }
+    }
+    if (getSize() != driverSize) {
+        // The driver takes a window's new size only at a swap, so a resized window swaps once
+        // before it is drawn at its new size. What it swaps out, the kept frame, is what the
+        // window showed already.
+        sf::RenderWindow::display();
+        driverSize = getSize();
+        lost = true;
+    }
+    return lost;
+}
+
+void gameWindow::present() {
+    if (copiesBuffer()) {
+        if (setActive()) {
+            const sf::Vector2u size = getSize();
+            x11->copySubBuffer(glXGetCurrentDisplay(), glXGetCurrentDrawable(), 0, 0,
+                               static_cast<int>(size.x), static_cast<int>(size.y));
+        }
+    } else {
+        sf::RenderWindow::display();
+    }
+}
+
+void gameWindow::frameShown() {
+    frameTime = sinceLastDisplay.restart().asSeconds();
+}
+
+void gameWindow::display() {
+    // A frame drawn on a window not yet watched is the first one that window shows.
+    if (keptHandle != getSystemHandle())
+        watch();
+    present();
+    lost = false;
+    frameShown();
+}
+
+// After a swap the back buffer holds nothing defined, so without the copy the window is left
+// showing what it shows: exposures, resizes and focus make the next frame a drawn one.
+void gameWindow::displayKept() {
+    if (copiesBuffer())
+        present();
+    frameShown();
+}
+
+void openCentred(sf::RenderWindow& window, unsigned width, unsigned height, const char* title,
+                 sf::Uint32 style) {
+    sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
+    window.create(sf::VideoMode(width, height, 32), title, style, sf::ContextSettings(24, 8, 0));
+    // SFML 2.5 centres new windows wrongly on its own, so the place is always set here.
+    sf::Vector2u size = window.getSize();
+    window.setPosition(
+        sf::Vector2i(static_cast<int>(desktop.width / 2) - static_cast<int>(size.x / 2),
+                     static_cast<int>(desktop.height / 2) - static_cast<int>(size.y / 2)));
+}

@@ -1,0 +1,55 @@
+// The game's one window: how its frames reach the screen, and how it is opened.
+#pragma once
+
+#include <SFML/Graphics.hpp>
+#include <memory>
+
+// The one window of the game. SFML 2.5 windows do not time their frames, and the end-of-level
+// effects need the length of the last displayed frame, so every display goes through here.
+//
+// A screen at rest need not draw: a frame drawn and shown with `display` is kept, and
+// `displayKept` shows it again without drawing. Where the driver can copy its back buffer to the
+// window (GLX_MESA_copy_sub_buffer), both copy it, which leaves the back buffer holding the
+// kept frame; elsewhere `display` swaps and `displayKept` leaves the window as it is.
+class gameWindow : public sf::RenderWindow {
+public:
+    gameWindow();
+    gameWindow(sf::VideoMode mode, const sf::String& title, sf::Uint32 style = sf::Style::Default,
+               const sf::ContextSettings& settings = sf::ContextSettings());
+    ~gameWindow() override;
+
+    // Shows the frame just drawn and keeps it.
+    void display();
+    // Shows the kept frame again. Only while `needsRedraw` is false.
+    void displayKept();
+    // True when the window may not show the kept frame: a new window, or one resized, exposed
+    // or given focus since the frame was shown, or after `redrawNext`.
+    bool needsRedraw();
+    void redrawNext() { lost = true; }
+    // Seconds between the last two displays (0 before the second one).
+    float getFrameTime() const { return frameTime; }
+
+    // Whether frames are shown by copying the back buffer; `allowBufferCopy(false)` shows them
+    // as on a driver that cannot, for a test of that way.
+    bool copiesBuffer();
+    void allowBufferCopy(bool allowed) { copyAllowed = allowed; }
+
+private:
+    struct x11Side; // the X connection that hears exposures, and the driver's copy
+    void watch();
+    void present();
+    void frameShown();
+
+    std::unique_ptr<x11Side> x11;
+    sf::WindowHandle keptHandle = 0; // the window that shows the kept frame
+    sf::Vector2u driverSize;         // its size as the driver last took it
+    bool lost = true;
+    bool copyAllowed = true;
+    sf::Clock sinceLastDisplay;
+    float frameTime = 0.f;
+};
+
+// Creates (or recreates) the window with the game's pixel format and centres it on the desktop,
+// using the integer halves of the desktop and of the size the new window reports.
+void openCentred(sf::RenderWindow& window, unsigned width, unsigned height, const char* title,
+                 sf::Uint32 style);
