@@ -45,6 +45,7 @@ void gameWindow::watch() {
     keptHandle = getSystemHandle();
     driverSize = getSize();
     lost = true;
+    exposed = false;
 }
 
 bool gameWindow::copiesBuffer() {
@@ -61,7 +62,7 @@ bool gameWindow::needsRedraw() {
             XEvent event;
             XNextEvent(display, &event);
             if (event.type == Expose && event.xexpose.window == keptHandle)
-                lost = true;
+                exposed = true;
         }
     }
     if (getSize() != driverSize) {
@@ -72,6 +73,9 @@ bool gameWindow::needsRedraw() {
         driverSize = getSize();
         lost = true;
     }
+    // Without the copy, what the X server painted over is lost with the swapped-out frame.
+    if (exposed && !copiesBuffer())
+        lost = true;
     return lost;
 }
 
@@ -97,14 +101,17 @@ void gameWindow::display() {
         watch();
     present();
     lost = false;
+    exposed = false;
     frameShown();
 }
 
-// After a swap the back buffer holds nothing defined, so without the copy the window is left
-// showing what it shows: exposures, resizes and focus make the next frame a drawn one.
+// Copying the kept frame every frame cost about a bare loop's clear and swap at rest; the copy
+// is made only when an exposure asks for it. One copy of the whole window mends every exposed
+// part at once.
 void gameWindow::displayKept() {
-    if (copiesBuffer())
+    if (exposed && copiesBuffer())
         present();
+    exposed = false;
     frameShown();
 }
 

@@ -8,9 +8,11 @@
 // effects need the length of the last displayed frame, so every display goes through here.
 //
 // A screen at rest need not draw: a frame drawn and shown with `display` is kept, and
-// `displayKept` shows it again without drawing. Where the driver can copy its back buffer to the
-// window (GLX_MESA_copy_sub_buffer), both copy it, which leaves the back buffer holding the
-// kept frame; elsewhere `display` swaps and `displayKept` leaves the window as it is.
+// `displayKept` leaves it in the window, neither drawn nor copied, unless the X server has
+// since painted over part of the window (an exposure). Where the driver can copy its back
+// buffer to the window (GLX_MESA_copy_sub_buffer), frames are shown by copying it, so the back
+// buffer always holds the kept frame and an exposure is repaired by copying it again; elsewhere
+// frames are swapped and an exposure makes the next frame a drawn one.
 class gameWindow : public sf::RenderWindow {
 public:
     gameWindow();
@@ -20,13 +22,15 @@ public:
 
     // Shows the frame just drawn and keeps it.
     void display();
-    // Shows the kept frame again. Only while `needsRedraw` is false.
+    // Leaves the kept frame shown, repairing what an exposure took from it. Only while
+    // `needsRedraw` is false.
     void displayKept();
-    // True when the window may not show the kept frame: a new window, or one resized, exposed
-    // or given focus since the frame was shown, or after `redrawNext`.
+    // True when the window may not show the kept frame and cannot get it back without a
+    // drawing: a new window, one resized or given focus since the frame was shown, one exposed
+    // where frames are not copied, or after `redrawNext`.
     bool needsRedraw();
     void redrawNext() { lost = true; }
-    // Seconds between the last two displays (0 before the second one).
+    // Seconds between the last two frames shown, drawn or kept (0 before the second one).
     float getFrameTime() const { return frameTime; }
 
     // Whether frames are shown by copying the back buffer; `allowBufferCopy(false)` shows them
@@ -44,6 +48,7 @@ private:
     sf::WindowHandle keptHandle = 0; // the window that shows the kept frame
     sf::Vector2u driverSize;         // its size as the driver last took it
     bool lost = true;
+    bool exposed = false; // part of the kept frame was painted over since it was shown
     bool copyAllowed = true;
     sf::Clock sinceLastDisplay;
     float frameTime = 0.f;

@@ -109,6 +109,7 @@ bool niveau::play(const frameInput& input, std::ostream& cellReport) {
 
     if (dragging && !mouseDown) {
         dragging = false;
+        moved = true;
         for (block& b : blocks)
             b.align(sizex, sizey);
         if (isGood()) {
@@ -142,6 +143,7 @@ void niveau::drag(int mx, int my) {
     // A block held still costs nothing: the index is only worth building for a move.
     if (mx == anchorX && my == anchorY)
         return;
+    moved = true;
     // A block looked for by a push has moved in this frame only by its successful steps.
     pushIndex index(blocks, casex * sizex, casey * sizey, stepsPerFrame);
     size_t held = index.indexOf(*selected);
@@ -181,6 +183,7 @@ void niveau::drag(int mx, int my) {
 }
 
 bool niveau::tryMovement(block& b, int dx, int dy) {
+    moved = true;
     // In one push a block is looked for only while it still stands where it was.
     pushIndex index(blocks, casex * sizex, casey * sizey, 0);
     return index.push(index.indexOf(b), dx, dy);
@@ -209,10 +212,12 @@ bool niveau::showsShownPlaces() const {
 }
 
 void niveau::draw(gameWindow& window) {
-    if (!window.needsRedraw() && showsShownPlaces()) {
+    if (!window.needsRedraw() && (!moved || showsShownPlaces())) {
+        moved = false;
         window.displayKept();
         return;
     }
+    moved = false;
     window.clear(sf::Color(0, 0, 0, 255));
     drawBoard(window);
     window.display();

@@ -142,7 +142,9 @@ public:
     // One frame of play without a window: picks, drags, pushes, snaps and tests the solution.
     // The pressed-cell line goes to `cellReport`. Returns true when this frame solved the level.
     bool play(const frameInput& input, std::ostream& cellReport);
-    // Draws and displays one frame, or shows the last one again when no square has moved.
+    // Draws and displays one frame, or leaves the last one shown when no square has moved since.
+    // Only `play` and `tryMovement` move squares as far as it knows: whoever moves them otherwise
+    // asks the window to redraw.
     void draw(gameWindow& window);
     // The background and the blocks, as draw shows them, without clearing or displaying.
     void drawBoard(sf::RenderTarget& target);
@@ -184,6 +186,9 @@ private:
     bool showsShownPlaces() const;
 
     std::vector<sf::Vector2i> shownPlaces; // of every square, in list order, in the frame shown
+    // Whether a square may stand elsewhere than in the frame shown: set by whatever moves
+    // blocks, so a board at rest does not compare every square's place each frame.
+    bool moved = true;
 };
 
 // Loads the level of directory `path` into `level`; what the game refuses it for, if it does.

@@ -301,3 +301,44 @@ TEST(BoardFrames, EveryShownFrameIsTheFullRedraw) {
         window.close();
     }
 }
+
+// A board at rest neither draws nor copies its frame: what another program paints over the window
+// without an exposure stays. An exposure must repair the window, whichever way it shows frames.
+TEST(BoardFrames, AtRestOnlyAnExposureRepairsTheWindow) {
+    for (bool copy : {true, false}) {
+        SCOPED_TRACE(copy ? "kept frames copied" : "kept frames left in the window");
+        niveau level;
+        buildBoard(level);
+        gameWindow window;
+        window.allowBufferCopy(copy);
+        level.screenSeetle(window);
+        xServer server;
+        fullRedraw redraw;
+        std::ostringstream cells;
+        const auto playFrames = [&](int frames) {
+            for (int frame = 0; frame < frames; ++frame) {
+                frameInput input = readFrameInput(window);
+                input.pointerX = input.pointerY = 5;
+                input.mouseDown = false;
+                level.play(input, cells);
+                level.draw(window);
+            }
+        };
+        const auto differing = [&] {
+            return differingPixels(server.shown(window),
+                                   redraw(window, [&](sf::RenderTarget& target) {
+                                       target.clear(sf::Color(0, 0, 0, 255));
+                                       level.drawBoard(target);
+                                   }));
+        };
+        playFrames(5);
+        EXPECT_EQ(differing(), 0);
+        server.scribble(window);
+        playFrames(10);
+        EXPECT_GT(differing(), static_cast<int>(boardWidth / 4 * (boardHeight / 4)) / 2);
+        server.passOver(window);
+        playFrames(1);
+        EXPECT_EQ(differing(), 0);
+        window.close();
+    }
+}

@@ -63,6 +63,18 @@ void xServer::passOver(gameWindow& window) {
     sf::sleep(sf::milliseconds(100));
 }
 
+void xServer::scribble(gameWindow& window) {
+    Display* display = x->display;
+    if (!display)
+        return;
+    GC gc = XCreateGC(display, window.getSystemHandle(), 0, nullptr);
+    XSetForeground(display, gc, WhitePixel(display, DefaultScreen(display)));
+    const sf::Vector2u size = window.getSize();
+    XFillRectangle(display, window.getSystemHandle(), gc, 60, 50, size.x / 4, size.y / 4);
+    XFreeGC(display, gc);
+    XSync(display, False);
+}
+
 sf::Image fullRedraw::operator()(const gameWindow& window,
                                  const std::function<void(sf::RenderTarget&)>& draw) {
     if (target.getSize() != window.getSize())

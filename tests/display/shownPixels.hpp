@@ -21,6 +21,10 @@ public:
     // Another program's window, opened over the game's and closed again: the part it covered
     // must be painted anew.
     void passOver(gameWindow& window);
+    // Paints a rectangle of the window white from outside, as a stray program could, without
+    // the exposure that tells the game: it shows until the game next draws or copies a frame
+    // there. Inside the part `passOver` covers.
+    void scribble(gameWindow& window);
 
 private:
     struct connection;
