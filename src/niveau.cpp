@@ -144,8 +144,12 @@ void niveau::drag(int mx, int my) {
     if (mx == anchorX && my == anchorY)
         return;
     moved = true;
-    // A block looked for by a push has moved in this frame only by its successful steps.
-    pushIndex index(blocks, casex * sizex, casey * sizey, stepsPerFrame);
+    pushIndex index(blocks, casex * sizex, casey * sizey);
+    dragSteps(index, mx, my);
+    index.settle();
+}
+
+void niveau::dragSteps(pushIndex& index, int mx, int my) {
     size_t held = index.indexOf(*selected);
     enum { none, horizontalOnly, verticalOnly } lock = none;
     int steps = 0;
@@ -164,9 +168,16 @@ void niveau::drag(int mx, int my) {
             sx = dx > 0 ? 1 : -1;
         else
             sy = dy > 0 ? 1 : -1;
-        for (size_t b : index.lastMoved())
-            index.blockAt(b).savePosition();
-        if (index.push(held, sx, sy)) {
+        // A chain pushed on the way it went moves as it did until it reaches another block:
+        // the push of a long chain was most of a frame.
+        bool moves = index.slide(sx, sy, stepsPerFrame - steps);
+        if (!moves) {
+            index.settle();
+            for (size_t b : index.lastMoved())
+                index.blockAt(b).savePosition();
+            moves = index.push(held, sx, sy);
+        }
+        if (moves) {
             anchorX += sx;
             anchorY += sy;
             if (++steps == stepsPerFrame)
@@ -184,8 +195,7 @@ void niveau::drag(int mx, int my) {
 
 bool niveau::tryMovement(block& b, int dx, int dy) {
     moved = true;
-    // In one push a block is looked for only while it still stands where it was.
-    pushIndex index(blocks, casex * sizex, casey * sizey, 0);
+    pushIndex index(blocks, casex * sizex, casey * sizey);
     return index.push(index.indexOf(b), dx, dy);
 }
 

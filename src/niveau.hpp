@@ -68,6 +68,8 @@ template <std::size_t n> std::string_view wordOf(const levelWord (&words)[n], in
     return {};
 }
 
+class pushIndex;
+
 namespace xml {
 class item;
 class property;
@@ -183,6 +185,7 @@ public:
 private:
     // The drag loop of one frame while a block is held, toward the pointer at (mx, my).
     void drag(int mx, int my);
+    void dragSteps(pushIndex& index, int mx, int my);
     bool showsShownPlaces() const;
 
     std::vector<sf::Vector2i> shownPlaces; // of every square, in list order, in the frame shown
