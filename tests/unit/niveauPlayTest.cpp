@@ -306,6 +306,135 @@ TEST(NiveauDrag, FramesDoWhatThePlainDragDoes) {
     EXPECT_GT(stopped, 500); // frames in which something stopped the block short
 }
 
+// A walled board of `columns` x `rows` cells holding chains: runs of dominoes and single squares
+// that each start from a random cell and step one way, touching the one before, half a block
+// aside or a cell apart, so that a push runs into the next one sooner or later. A few walls
+// stand in the way; some blocks keep to one axis or pass through others. No two blocks overlap.
+// Gives the first block of each chain and the way its chain runs (0 right, 2 down).
+std::vector<std::pair<size_t, int>> buildChains(std::mt19937& random, niveau& level, int cell,
+                                                int columns, int rows) {
+    std::vector<std::pair<size_t, int>> starts;
+    level.sizex = level.sizey = cell;
+    level.casex = columns;
+    level.casey = rows;
+    std::vector<std::string> taken(rows, std::string(columns, '.'));
+    block& walls = level.blocks.emplace_back();
+    walls.setMovable(false);
+    const auto wall = [&](int x, int y) {
+        taken[y][x] = '#';
+        carre c(x * cell, y * cell, cell, cell);
+        walls.addCarre(c);
+    };
+    for (int x = 0; x < columns; x++) {
+        for (int y = 0; y < rows; y++) {
+            if (x == 0 || y == 0 || x == columns - 1 || y == rows - 1 || random() % 40 == 0)
+                wall(x, y);
+        }
+    }
+    for (int chain = 0; chain < 6; chain++) {
+        int x = 1 + static_cast<int>(random() % (columns - 2));
+        int y = 1 + static_cast<int>(random() % (rows - 2));
+        const bool across = random() % 2 == 0;
+        const int length = 2 + static_cast<int>(random() % 16);
+        starts.emplace_back(level.blocks.size(), across ? 0 : 2);
+        for (int i = 0; i < length; i++) {
+            const bool domino = random() % 3 != 0;
+            // A domino lies across the chain's way, so the next one half a block aside still
+            // touches it.
+            const int w = across || !domino ? 1 : 2, h = across && domino ? 2 : 1;
+            bool free = x + w < columns && y + h < rows;
+            for (int dx = 0; free && dx < w; dx++)
+                for (int dy = 0; dy < h; dy++)
+                    free = free && taken[y + dy][x + dx] == '.';
+            if (!free)
+                break;
+            block& b = level.blocks.emplace_back();
+            for (int dx = 0; dx < w; dx++) {
+                for (int dy = 0; dy < h; dy++) {
+                    taken[y + dy][x + dx] = 'B';
+                    carre c((x + dx) * cell, (y + dy) * cell, cell, cell);
+                    b.addCarre(c);
+                }
+            }
+            const int rule = static_cast<int>(random() % 12);
+            if (rule == 0)
+                b.setDirection(across ? horizontalOnly : verticalOnly);
+            if (rule == 1)
+                b.setDirection(across ? verticalOnly : horizontalOnly);
+            if (rule == 2)
+                b.setSolidity(1 + static_cast<int>(random() % 2));
+            const int gap = random() % 6 == 0 ? 1 : 0;
+            const int aside = domino ? static_cast<int>(random() % 3) - 1 : 0;
+            if (across) {
+                x += w + gap;
+                y = std::max(1, y + aside);
+            } else {
+                y += h + gap;
+                x = std::max(1, x + aside);
+            }
+        }
+    }
+    return starts;
+}
+
+// Dragging the ends and middles of long chains, the pointer leaping up to 60 pixels a frame
+// mostly along one axis, against the plain drag frame by frame: a chain pushed on steps on
+// without a push until it meets another block, and must end every frame as the plain push
+// leaves it, its saved places too.
+TEST(NiveauDrag, ChainsFollowThePlainDragFrameByFrame) {
+    std::mt19937 random(1000);
+    int longPushes = 0, stopped = 0;
+    for (int round = 0; round < 300; round++) {
+        const int cells[] = {6, 8, 13, 32};
+        const int cell = cells[round % 4];
+        niveau mine, plain;
+        std::mt19937 layout(static_cast<unsigned>(random()));
+        std::mt19937 copy = layout;
+        const std::vector<std::pair<size_t, int>> starts = buildChains(layout, mine, cell, 40, 30);
+        buildChains(copy, plain, cell, 40, 30);
+        for (int hold = 0; hold < 6; hold++) {
+            // Half the time a chain's first block, pulled along its chain.
+            const auto& start = starts[random() % starts.size()];
+            const bool along = hold % 2 == 0 && start.first < mine.blocks.size();
+            size_t pick = along ? start.first : 1 + random() % (mine.blocks.size() - 1);
+            const carre& grip = nth(mine, pick).carres.front();
+            for (niveau* level : {&mine, &plain}) {
+                level->dragging = true;
+                level->mouseWasDown = true;
+                level->selected = &nth(*level, pick);
+                level->anchorX = grip.x + cell / 2;
+                level->anchorY = grip.y + cell / 2;
+            }
+            const int way = along ? start.second : static_cast<int>(random() % 4);
+            for (int f = 0; f < 8; f++) {
+                SCOPED_TRACE(testing::Message()
+                             << "round " << round << " hold " << hold << " frame " << f);
+                const int along = static_cast<int>(random() % 61),
+                          aside = static_cast<int>(random() % 9) - 4;
+                const int sign = way % 2 == 0 ? 1 : -1;
+                const int x = mine.anchorX + (way < 2 ? sign * along : aside);
+                const int y = mine.anchorY + (way < 2 ? aside : sign * along);
+                const frameInput input =
+                    pointerAt(x, y, true, mine.casex * mine.sizex, mine.casey * mine.sizey);
+                const int startX = mine.anchorX, startY = mine.anchorY;
+                std::ostringstream report;
+                mine.play(input, report);
+                plainDrag(plain, input.pointerX, input.pointerY);
+                EXPECT_EQ(mine.anchorX, plain.anchorX);
+                EXPECT_EQ(mine.anchorY, plain.anchorY);
+                int moved = samePlaces(mine, plain);
+                if (HasFailure())
+                    return;
+                longPushes += moved >= 5;
+                const int steps = std::abs(mine.anchorX - startX) + std::abs(mine.anchorY - startY);
+                stopped += steps < 26 && (mine.anchorX != x || mine.anchorY != y);
+            }
+        }
+    }
+    EXPECT_GT(longPushes, 300); // frames whose last step pushed five blocks or more
+    EXPECT_GT(stopped, 3000);   // frames in which something stopped the block short
+}
+
 TEST(NiveauTryMovement, OverlappingBlocksEndTheirPush) {
     board b({"AB..", "...."});
     b['B'].move(-10, 0); // B stands over A
