@@ -1,4 +1,6 @@
-// Board benchmarks: the heaviest drag frame on a crowded board, and loading a large level.
+// Board benchmarks: the heaviest drag frame on a crowded board, a frame pushing a thousand blocks,
+// and loading a large level.
+#include "chainLevel.hpp"
 #include "generatedLevels.hpp"
 #include "niveau.hpp"
 #include "xml.hpp"
@@ -139,6 +141,59 @@ void BM_worstDragFrame(benchmark::State& state) {
         100 * seconds / static_cast<double>(state.iterations()) / frameBudget;
 }
 BENCHMARK(BM_worstDragFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The tip of chainBoard's cone pulled 60 pixels right from where it stands: 26 steps, each
+// pushing all 990 dominoes, on cells of the given size. The play alone, without drawing.
+void BM_chainPushFrame(benchmark::State& state) {
+    const int cell = static_cast<int>(state.range(0));
+    chainBoard board(cell);
+    discard sink;
+    std::ostream cellReport(&sink);
+    std::vector<std::pair<int, int>> start;
+    for (const block& b : board.level.blocks)
+        start.emplace_back(b.carres.front().x, b.carres.front().y);
+    frameInput input;
+    input.windowWidth = chainBoard::columns * cell;
+    input.windowHeight = chainBoard::rows * cell;
+    input.mouseDown = true;
+    input.pointerX = board.tipX();
+    input.pointerY = board.tipY();
+    const auto reset = [&] {
+        auto place = start.begin();
+        for (block& b : board.level.blocks) {
+            b.move(place->first - b.carres.front().x, place->second - b.carres.front().y);
+            ++place;
+        }
+        board.level.dragging = false;
+        board.level.mouseWasDown = false;
+        input.pointerX = board.tipX();
+        board.level.play(input, cellReport); // the press holds the tip
+        input.pointerX = board.tipX() + 60;
+    };
+    reset();
+    board.level.play(input, cellReport);
+    const block& last = board.level.blocks.back();
+    const block& widest = *std::prev(board.level.blocks.end(), chainBoard::singles + 1);
+    if (board.level.anchorX != board.tipX() + 26 ||
+        widest.carres.front().x != (chainBoard::coneColumns * cell) + 26 ||
+        last.carres.front().x != start.back().first) {
+        state.SkipWithError("the frame did not push the whole cone 26 pixels");
+        return;
+    }
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        reset();
+        state.ResumeTiming();
+        auto begin = std::chrono::steady_clock::now();
+        board.level.play(input, cellReport);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    }
+    state.counters["pushed"] = chainBoard::coneColumns * (chainBoard::coneColumns + 1) / 2;
+    state.counters["budget%"] =
+        100 * seconds / static_cast<double>(state.iterations()) / frameBudget;
+}
+BENCHMARK(BM_chainPushFrame)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
 
 void reportFile(benchmark::State& state, const std::string& dir) {
     state.counters["squares"] = static_cast<double>(state.range(0));

@@ -112,15 +112,135 @@ void copyFramed(sf::Image& page, const sf::Image& picture, unsigned left, unsign
     page.setPixel(left + right + 1, top + bottom + 1, picture.getPixel(right, bottom));
 }
 
+// Blending a pixel of full alpha over any other gives that pixel: such pictures can be drawn
+// without blending, which the software renderer does much faster.
+bool isOpaque(const sf::Image& picture) {
+    const sf::Uint8* pixel = picture.getPixelsPtr();
+    const std::size_t count = std::size_t{picture.getSize().x} * picture.getSize().y;
+    for (std::size_t i = 0; i < count; i++) {
+        if (pixel[4 * i + 3] != 255)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+void addQuad(std::vector<sf::Vertex>& vertices, const sf::IntRect& place, sf::Vector2f texel,
+             sf::Color colour) {
+    // The two triangles of a sprite's strip, placed where carre::draw places it.
+    const float left = static_cast<float>(place.left), top = static_cast<float>(place.top);
+    const float w = static_cast<float>(place.width), h = static_cast<float>(place.height);
+    const float u = texel.x, v = texel.y;
+    const sf::Vertex corner[4] = {
+        sf::Vertex({left, top}, colour, {u, v}),
+        sf::Vertex({left, top + h}, colour, {u, v + h}),
+        sf::Vertex({left + w, top}, colour, {u + w, v}),
+        sf::Vertex({left + w, top + h}, colour, {u + w, v + h}),
+    };
+    for (int k : {0, 1, 2, 2, 1, 3})
+        vertices.push_back(corner[k]);
+}
+
+boardRegion::boardRegion(int boardWidth, int boardHeight, int tile)
+    : width(std::max(boardWidth, 0)), height(std::max(boardHeight, 0)), tile(std::max(tile, 1)),
+      columns((width + this->tile - 1) / this->tile), rows((height + this->tile - 1) / this->tile),
+      tiles(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows)) {}
+
+void boardRegion::mark(int x, int y, int w, int h) {
+    const long long left = std::max<long long>(std::min<long long>(x, 0LL + x + w), 0);
+    const long long right = std::min<long long>(std::max<long long>(x, 0LL + x + w), width);
+    const long long top = std::max<long long>(std::min<long long>(y, 0LL + y + h), 0);
+    const long long bottom = std::min<long long>(std::max<long long>(y, 0LL + y + h), height);
+    if (left >= right || top >= bottom)
+        return;
+    for (long long row = top / tile; row <= (bottom - 1) / tile; row++) {
+        for (long long column = left / tile; column <= (right - 1) / tile; column++) {
+            const std::size_t k = static_cast<std::size_t>(row * columns + column);
+            if (!tiles[k]) {
+                tiles[k] = true;
+                marked.push_back(static_cast<int>(k));
+            }
+        }
+    }
+    runsMade = false;
+}
+
+const std::vector<sf::IntRect>& boardRegion::rectangles() {
+    if (!runsMade) {
+        std::vector<int> order = marked;
+        std::sort(order.begin(), order.end());
+        runs.clear();
+        for (std::size_t i = 0; i < order.size();) {
+            std::size_t j = i + 1;
+            while (j < order.size() && order[j] == order[j - 1] + 1 && order[j] % columns != 0)
+                ++j;
+            const int row = order[i] / columns, first = order[i] % columns;
+            const int count = static_cast<int>(j - i);
+            const int left = first * tile, top = row * tile;
+            runs.emplace_back(left, top, std::min(count * tile, width - left),
+                              std::min(tile, height - top));
+            i = j;
+        }
+        runsMade = true;
+    }
+    return runs;
+}
+
+sf::IntRect boardRegion::bounds() const {
+    int left = width, top = height, right = 0, bottom = 0;
+    for (int k : marked) {
+        left = std::min(left, k % columns * tile);
+        top = std::min(top, k / columns * tile);
+        right = std::max(right, std::min(width, (k % columns + 1) * tile));
+        bottom = std::max(bottom, std::min(height, (k / columns + 1) * tile));
+    }
+    return left < right ? sf::IntRect(left, top, right - left, bottom - top) : sf::IntRect();
+}
+
+bool boardRegion::touches(int x, int y, int w, int h) const {
+    const long long left = std::max<long long>(std::min<long long>(x, 0LL + x + w), 0);
+    const long long right = std::min<long long>(std::max<long long>(x, 0LL + x + w), width);
+    const long long top = std::max<long long>(std::min<long long>(y, 0LL + y + h), 0);
+    const long long bottom = std::min<long long>(std::max<long long>(y, 0LL + y + h), height);
+    for (long long row = top / tile; left < right && row < rows && row <= (bottom - 1) / tile;
+         row++) {
+        for (long long column = left / tile; column < columns && column <= (right - 1) / tile;
+             column++) {
+            if (tiles[static_cast<std::size_t>(row * columns + column)])
+                return true;
+        }
+    }
+    return false;
+}
+
+bool boardRegion::covers(int x, int y, int w, int h) const {
+    const long long left = std::max<long long>(std::min<long long>(x, 0LL + x + w), 0);
+    const long long right = std::min<long long>(std::max<long long>(x, 0LL + x + w), width);
+    const long long top = std::max<long long>(std::min<long long>(y, 0LL + y + h), 0);
+    const long long bottom = std::min<long long>(std::max<long long>(y, 0LL + y + h), height);
+    for (long long row = top / tile; row < rows && row <= (bottom - 1) / tile; row++) {
+        for (long long column = left / tile; column < columns && column <= (right - 1) / tile;
+             column++) {
+            if (!tiles[static_cast<std::size_t>(row * columns + column)])
+                return false;
+        }
+    }
+    return true;
+}
 
 blockAtlas::blockAtlas(unsigned pageSide) : pageSide(pageSide) {}
 
 void blockAtlas::draw(sf::RenderTarget& target, std::list<block>& blocks) {
-    if (!drawPacked(target, blocks)) {
+    if (!drawPacked(target, blocks, nullptr)) {
         pack(blocks);
-        drawPacked(target, blocks);
+        drawPacked(target, blocks, nullptr);
     }
+}
+
+bool blockAtlas::drawWithin(sf::RenderTarget& target, std::list<block>& blocks,
+                            boardRegion& region) {
+    return drawPacked(target, blocks, &region);
 }
 
 shelfLayout layOutShelves(const std::vector<sf::Vector2u>& pictures, unsigned most) {
@@ -193,48 +313,57 @@ void blockAtlas::pack(std::list<block>& blocks) {
         // with textures of their own.
         (*pages)[page].loadFromImage(picture);
         for (std::size_t i = first; i < last; i++)
-            squares[i]->atlas =
-                atlasPlace{owner,         page,         layout.places[i].left, layout.places[i].top,
-                           pictures[i].x, pictures[i].y};
+            squares[i]->atlas = atlasPlace{
+                owner,         page,          layout.places[i].left,    layout.places[i].top,
+                pictures[i].x, pictures[i].y, isOpaque(squares[i]->img)};
         first = last;
     }
 }
 
-bool blockAtlas::drawPacked(sf::RenderTarget& target, std::list<block>& blocks) {
+bool blockAtlas::drawPacked(sf::RenderTarget& target, std::list<block>& blocks,
+                            boardRegion* region) {
     vertices.clear();
-    // Where each page's run of squares ends in `vertices`.
-    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    // Where each run of squares of one page, opaque or not, ends in `vertices`.
+    struct run {
+        std::size_t page;
+        bool opaque;
+        std::size_t end;
+    };
+    std::vector<run> runs;
     bool packed = pages != nullptr;
     forEachDrawn(blocks, [&](carre& c) {
         if (!packed || c.atlas.pages.owner_before(pages) || pages.owner_before(c.atlas.pages)) {
             packed = false;
             return;
         }
-        if (runs.empty() || runs.back().first != c.atlas.page)
-            runs.emplace_back(c.atlas.page, 0);
-        // The two triangles of a sprite's strip, placed where carre::draw places it.
-        const float left = static_cast<float>(c.x), top = static_cast<float>(c.y);
-        const float w = static_cast<float>(c.atlas.width);
-        const float h = static_cast<float>(c.atlas.height);
-        const float u = static_cast<float>(c.atlas.left), v = static_cast<float>(c.atlas.top);
-        const sf::Vertex corner[4] = {
-            sf::Vertex({left, top}, sf::Color::White, {u, v}),
-            sf::Vertex({left, top + h}, sf::Color::White, {u, v + h}),
-            sf::Vertex({left + w, top}, sf::Color::White, {u + w, v}),
-            sf::Vertex({left + w, top + h}, sf::Color::White, {u + w, v + h}),
-        };
-        for (int k : {0, 1, 2, 2, 1, 3})
-            vertices.push_back(corner[k]);
-        runs.back().second = vertices.size();
+        if (runs.empty() || runs.back().page != c.atlas.page ||
+            runs.back().opaque != c.atlas.opaque)
+            runs.push_back({c.atlas.page, c.atlas.opaque, vertices.size()});
+        const int w = static_cast<int>(c.atlas.width), h = static_cast<int>(c.atlas.height);
+        if (region) {
+            // Drawn pixel for pixel: a part of the square shows the texels under it.
+            region->forPartsOf(c.x, c.y, w, h, [&](const sf::IntRect& part) {
+                addQuad(vertices, part,
+                        sf::Vector2f(static_cast<float>(c.atlas.left + part.left - c.x),
+                                     static_cast<float>(c.atlas.top + part.top - c.y)));
+            });
+        } else {
+            addQuad(
+                vertices, sf::IntRect(c.x, c.y, w, h),
+                sf::Vector2f(static_cast<float>(c.atlas.left), static_cast<float>(c.atlas.top)));
+        }
+        runs.back().end = vertices.size();
     });
     if (!packed)
         return false;
     std::size_t begin = 0;
-    for (const auto& [page, end] : runs) {
-        const sf::Texture& texture = (*pages)[page];
-        if (texture.getSize().x > 0)
-            target.draw(&vertices[begin], end - begin, sf::Triangles, sf::RenderStates(&texture));
-        begin = end;
+    for (const run& r : runs) {
+        const sf::Texture& texture = (*pages)[r.page];
+        if (texture.getSize().x > 0 && r.end > begin)
+            target.draw(&vertices[begin], r.end - begin, sf::Triangles,
+                        sf::RenderStates(r.opaque ? sf::BlendNone : sf::BlendAlpha, sf::Transform(),
+                                         &texture, nullptr));
+        begin = r.end;
     }
     return true;
 }

@@ -68,6 +68,51 @@ struct shelfLayout {
 // holding them all, whichever is more, within `most`.
 shelfLayout layOutShelves(const std::vector<sf::Vector2u>& pictures, unsigned most);
 
+// Adds the two triangles of a rectangle showing the texels from `texel` on.
+void addQuad(std::vector<sf::Vertex>& vertices, const sf::IntRect& place, sf::Vector2f texel,
+             sf::Color colour = sf::Color::White);
+
+// A part of the board to draw again: the tiles of `tile` pixels a side under the rectangles
+// marked, as runs of tiles along each row of tiles. Board pixels; nothing outside the board.
+class boardRegion {
+public:
+    boardRegion(int boardWidth, int boardHeight, int tile);
+
+    void mark(int x, int y, int width, int height);
+    bool empty() const { return marked.empty(); }
+    // The runs of marked tiles, one rectangle each, cut to the board; they do not overlap.
+    const std::vector<sf::IntRect>& rectangles();
+    // The smallest rectangle holding them.
+    sf::IntRect bounds() const;
+    // Whether every pixel of the rectangle, cut to the board, lies in a marked tile; whether
+    // one of them does.
+    bool covers(int x, int y, int width, int height) const;
+    bool touches(int x, int y, int width, int height) const;
+    // Calls f with each part of the rectangle that lies in the region: the whole rectangle when
+    // the region covers it.
+    template <class visit> void forPartsOf(int x, int y, int w, int h, visit&& f) {
+        if (!touches(x, y, w, h))
+            return;
+        if (covers(x, y, w, h)) {
+            f(sf::IntRect(x, y, w, h));
+            return;
+        }
+        const sf::IntRect whole(x, y, w, h);
+        for (const sf::IntRect& run : rectangles()) {
+            sf::IntRect part;
+            if (whole.intersects(run, part))
+                f(part);
+        }
+    }
+
+private:
+    int width, height, tile, columns, rows;
+    std::vector<bool> tiles;
+    std::vector<int> marked; // the tiles set, in the order marked
+    std::vector<sf::IntRect> runs;
+    bool runsMade = false;
+};
+
 // Draws whole lists of blocks as block::draw does, in a few draw calls: the squares' pictures are
 // packed, each with a border of its own edge pixels, into shared textures (pages), and each
 // page's squares go out as one vertex array. The pixels are the same at the board's own scale and
@@ -81,12 +126,16 @@ public:
     explicit blockAtlas(unsigned pageSide = 0);
 
     void draw(sf::RenderTarget& target, std::list<block>& blocks);
+    // Draws only what of the squares lies in the region, as `draw` would draw it there, when
+    // the target shows the board pixel for pixel. False, drawing nothing, when a square has not
+    // been packed since its picture was cut: then only a whole `draw` shows it.
+    bool drawWithin(sf::RenderTarget& target, std::list<block>& blocks, boardRegion& region);
 
 private:
     // Packs the pictures of every square that the blocks draw, in drawing order.
     void pack(std::list<block>& blocks);
     // Gives false, drawing nothing, when a square to draw is not in the pages.
-    bool drawPacked(sf::RenderTarget& target, std::list<block>& blocks);
+    bool drawPacked(sf::RenderTarget& target, std::list<block>& blocks, boardRegion* region);
 
     unsigned pageSide;
     std::shared_ptr<std::vector<sf::Texture>> pages;

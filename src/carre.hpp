@@ -16,6 +16,7 @@ struct atlasPlace {
     unsigned top = 0;
     unsigned width = 0; // the picture's size when it was packed, which the square then shows
     unsigned height = 0;
+    bool opaque = false; // every pixel of the picture: drawn without blending, it looks the same
 };
 
 class position {

@@ -79,13 +79,13 @@ bool gameWindow::needsRedraw() {
     return lost;
 }
 
-void gameWindow::present() {
+void gameWindow::present(const sf::IntRect& part) {
     if (copiesBuffer()) {
-        if (setActive()) {
-            const sf::Vector2u size = getSize();
-            x11->copySubBuffer(glXGetCurrentDisplay(), glXGetCurrentDrawable(), 0, 0,
-                               static_cast<int>(size.x), static_cast<int>(size.y));
-        }
+        // GLX counts rows from the bottom.
+        const int height = static_cast<int>(getSize().y);
+        if (setActive())
+            x11->copySubBuffer(glXGetCurrentDisplay(), glXGetCurrentDrawable(), part.left,
+                               height - part.top - part.height, part.width, part.height);
     } else {
         sf::RenderWindow::display();
     }
@@ -99,8 +99,17 @@ void gameWindow::display() {
     // A frame drawn on a window not yet watched is the first one that window shows.
     if (keptHandle != getSystemHandle())
         watch();
-    present();
+    present(sf::IntRect(sf::Vector2i(), sf::Vector2i(getSize())));
     lost = false;
+    exposed = false;
+    frameShown();
+}
+
+void gameWindow::display(const sf::IntRect& changed) {
+    if (keptHandle != getSystemHandle())
+        watch();
+    // An exposure since the last frame asks for the whole window.
+    present(exposed ? sf::IntRect(sf::Vector2i(), sf::Vector2i(getSize())) : changed);
     exposed = false;
     frameShown();
 }
@@ -110,7 +119,7 @@ void gameWindow::display() {
 // part at once.
 void gameWindow::displayKept() {
     if (exposed && copiesBuffer())
-        present();
+        present(sf::IntRect(sf::Vector2i(), sf::Vector2i(getSize())));
     exposed = false;
     frameShown();
 }

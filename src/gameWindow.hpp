@@ -22,6 +22,9 @@ public:
 
     // Shows the frame just drawn and keeps it.
     void display();
+    // Shows the frame just drawn over the kept one, which it differs from only inside `changed`
+    // (window pixels). Only where frames are copied: elsewhere nothing is left to draw over.
+    void display(const sf::IntRect& changed);
     // Leaves the kept frame shown, repairing what an exposure took from it. Only while
     // `needsRedraw` is false.
     void displayKept();
@@ -41,7 +44,7 @@ public:
 private:
     struct x11Side; // the X connection that hears exposures, and the driver's copy
     void watch();
-    void present();
+    void present(const sf::IntRect& part);
     void frameShown();
 
     std::unique_ptr<x11Side> x11;

@@ -207,35 +207,102 @@ bool niveau::isGood() {
     return true;
 }
 
-// Once loaded, a board changes what it shows only by moving squares: a frame whose squares all
-// stand where the last shown frame had them would show the same pixels.
-bool niveau::showsShownPlaces() const {
-    std::size_t k = 0;
-    for (const block& b : blocks) {
-        for (const carre& c : b.carres) {
-            if (k == shownPlaces.size() || shownPlaces[k].x != c.x || shownPlaces[k].y != c.y)
-                return false;
-            ++k;
-        }
-    }
-    return k == shownPlaces.size();
+std::size_t niveau::squareCount() const {
+    std::size_t count = 0;
+    for (const block& b : blocks)
+        count += b.carres.size();
+    return count;
 }
 
-void niveau::draw(gameWindow& window) {
-    if (!window.needsRedraw() && (!moved || showsShownPlaces())) {
-        moved = false;
-        window.displayKept();
-        return;
-    }
-    moved = false;
-    window.clear(sf::Color(0, 0, 0, 255));
-    drawBoard(window);
-    window.display();
+void niveau::rememberShownPlaces() {
     shownPlaces.clear();
     for (const block& b : blocks) {
         for (const carre& c : b.carres)
             shownPlaces.emplace_back(c.x, c.y);
     }
+}
+
+namespace {
+
+// Tiles of the region a moved board draws again: small enough to leave most of a crowded
+// board alone, few enough to look up and to draw as one rectangle a run.
+const int regionTile = 16;
+
+} // namespace
+
+// Once loaded, a board changes what it shows only by moving squares: where no square stood
+// before or stands now, the frame shows what it showed. What changed is drawn over the kept
+// frame where the window shows the board pixel for pixel and keeps its frames in the back buffer.
+void niveau::draw(gameWindow& window) {
+    if (!window.needsRedraw() && !moved) {
+        window.displayKept();
+        return;
+    }
+    moved = false;
+    const sf::Vector2u boardSize(static_cast<unsigned>(casex * sizex),
+                                 static_cast<unsigned>(casey * sizey));
+    if (window.needsRedraw() || !window.copiesBuffer() || window.getSize() != boardSize ||
+        window.getView().getSize() != sf::Vector2f(boardSize) ||
+        shownPlaces.size() != squareCount() ||
+        (!backgroundTexture && background.getSize().x > 0 && background.getSize().y > 0)) {
+        window.clear(sf::Color(0, 0, 0, 255));
+        drawBoard(window);
+        window.display();
+        rememberShownPlaces();
+        return;
+    }
+    boardRegion changed(casex * sizex, casey * sizey, regionTile);
+    std::size_t k = 0;
+    for (block& b : blocks) {
+        for (carre& c : b.carres) {
+            sf::Vector2i& shown = shownPlaces[k++];
+            if (shown.x != c.x || shown.y != c.y) {
+                changed.mark(shown.x, shown.y, c.width, c.height);
+                changed.mark(c.x, c.y, c.width, c.height);
+                shown = sf::Vector2i(c.x, c.y);
+            }
+        }
+    }
+    if (changed.empty()) {
+        window.displayKept();
+        return;
+    }
+    if (!drawBoardWithin(window, changed)) {
+        window.redrawNext();
+        draw(window);
+        return;
+    }
+    window.display(changed.bounds());
+}
+
+bool niveau::drawBoardWithin(sf::RenderTarget& target, boardRegion& region) {
+    std::vector<sf::Vertex> quads;
+    const std::vector<sf::IntRect>& parts = region.rectangles();
+    // Black first, as the clear leaves it, where the background may not hide it.
+    for (const sf::IntRect& part : parts) {
+        if (!backgroundOpaque ||
+            part.left + part.width > static_cast<int>(background.getSize().x) ||
+            part.top + part.height > static_cast<int>(background.getSize().y))
+            addQuad(quads, part, sf::Vector2f(), sf::Color(0, 0, 0, 255));
+    }
+    if (!quads.empty())
+        target.draw(quads.data(), quads.size(), sf::Triangles, sf::RenderStates(sf::BlendNone));
+    if (backgroundTexture && backgroundSprite.getTexture()) {
+        quads.clear();
+        const sf::IntRect picture(0, 0, static_cast<int>(backgroundTexture->getSize().x),
+                                  static_cast<int>(backgroundTexture->getSize().y));
+        for (const sf::IntRect& part : parts) {
+            sf::IntRect shown;
+            if (part.intersects(picture, shown))
+                addQuad(
+                    quads, shown,
+                    sf::Vector2f(static_cast<float>(shown.left), static_cast<float>(shown.top)));
+        }
+        if (!quads.empty())
+            target.draw(quads.data(), quads.size(), sf::Triangles,
+                        sf::RenderStates(&*backgroundTexture));
+    }
+    return atlas.drawWithin(target, blocks, region);
 }
 
 void niveau::drawBoard(sf::RenderTarget& target) {
@@ -245,6 +312,11 @@ void niveau::drawBoard(sf::RenderTarget& target) {
             backgroundSprite.setTexture(*backgroundTexture, true);
             backgroundSprite.setPosition(0.f, 0.f);
         }
+        backgroundOpaque = true;
+        const sf::Uint8* pixel = background.getPixelsPtr();
+        const std::size_t count = std::size_t{background.getSize().x} * background.getSize().y;
+        for (std::size_t i = 0; i < count && backgroundOpaque; i++)
+            backgroundOpaque = pixel[4 * i + 3] == 255;
     }
     // An unbound sprite draws nothing: without a background the board stays black.
     target.draw(backgroundSprite);

@@ -186,9 +186,14 @@ private:
     // The drag loop of one frame while a block is held, toward the pointer at (mx, my).
     void drag(int mx, int my);
     void dragSteps(pushIndex& index, int mx, int my);
-    bool showsShownPlaces() const;
+    std::size_t squareCount() const;
+    void rememberShownPlaces();
+    // Draws over the frame shown what of the board lies in the region, as drawBoard would draw
+    // it there; false, having drawn only part of it, when only a whole drawing can show it.
+    bool drawBoardWithin(sf::RenderTarget& target, boardRegion& region);
 
     std::vector<sf::Vector2i> shownPlaces; // of every square, in list order, in the frame shown
+    bool backgroundOpaque = false;         // it hides what lies under it wherever it reaches
     // Whether a square may stand elsewhere than in the frame shown: set by whatever moves
     // blocks, so a board at rest does not compare every square's place each frame.
     bool moved = true;
