@@ -2,7 +2,7 @@
 // effects.
 #include "globalDef.hpp"
 
-frameInput readFrameInput(gameWindow& window) {
+frameInput readFrameInput(gameWindow& window, bool arrowKeys) {
     frameInput input;
     sf::Event event;
     while (window.pollEvent(event)) {
@@ -16,8 +16,8 @@ frameInput readFrameInput(gameWindow& window) {
     }
     if (window.hasFocus()) {
         input.mouseDown = sf::Mouse::isButtonPressed(sf::Mouse::Left);
-        input.leftKey = sf::Keyboard::isKeyPressed(sf::Keyboard::Left);
-        input.rightKey = sf::Keyboard::isKeyPressed(sf::Keyboard::Right);
+        input.leftKey = arrowKeys && sf::Keyboard::isKeyPressed(sf::Keyboard::Left);
+        input.rightKey = arrowKeys && sf::Keyboard::isKeyPressed(sf::Keyboard::Right);
     }
     sf::Vector2i pointer = sf::Mouse::getPosition(window);
     input.pointerX = pointer.x;

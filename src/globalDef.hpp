@@ -20,8 +20,10 @@ struct frameInput {
 };
 
 // Takes every pending event; Escape or a close request sets leave and drops the rest. Regained
-// focus asks the window to draw its next frame in full.
-frameInput readFrameInput(gameWindow& window);
+// focus asks the window to draw its next frame in full. The arrow keys are read only for a
+// screen that asks for them: each state read is a round trip to the X server, which is most of
+// what a frame at rest costs.
+frameInput readFrameInput(gameWindow& window, bool arrowKeys = true);
 
 void flushEvent(sf::RenderWindow& window);
 

@@ -89,7 +89,7 @@ void niveau::screenSeetle(gameWindow& window) {
 }
 
 void niveau::step(gameWindow& window) {
-    frameInput input = readFrameInput(window);
+    frameInput input = readFrameInput(window, false);
     if (play(input, std::cout))
         flushEvent(window);
 }

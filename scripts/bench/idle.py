@@ -116,7 +116,9 @@ def main():
 
     def browser(display):
         wait_window(display, "^Quarn$", timeout=20)
-        time.sleep(4)  # the strip glides back to the first pack
+        # The strip glides back to the first pack in about 3 s, then its last tremors move it
+        # by a pixel now and then for about 12 s: at rest only after that.
+        time.sleep(15)
 
     def board(display):
         shown = wait_window(display, "^Quarn$", timeout=20)
