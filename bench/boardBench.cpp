@@ -143,9 +143,12 @@ void BM_worstDragFrame(benchmark::State& state) {
 BENCHMARK(BM_worstDragFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // The tip of chainBoard's cone pulled 60 pixels right from where it stands: 26 steps, each
-// pushing all 990 dominoes, on cells of the given size. The play alone, without drawing.
+// pushing all 990 dominoes, on cells of the given size. The play alone, without drawing. With a
+// second argument of 1, pulled as far down too: the steps then go right and down in turn, and
+// every step right pushes the cone anew.
 void BM_chainPushFrame(benchmark::State& state) {
     const int cell = static_cast<int>(state.range(0));
+    const bool diagonal = state.range(1) != 0;
     chainBoard board(cell);
     discard sink;
     std::ostream cellReport(&sink);
@@ -167,17 +170,20 @@ void BM_chainPushFrame(benchmark::State& state) {
         board.level.dragging = false;
         board.level.mouseWasDown = false;
         input.pointerX = board.tipX();
+        input.pointerY = board.tipY();
         board.level.play(input, cellReport); // the press holds the tip
         input.pointerX = board.tipX() + 60;
+        input.pointerY = board.tipY() + (diagonal ? 60 : 0);
     };
     reset();
     board.level.play(input, cellReport);
     const block& last = board.level.blocks.back();
     const block& widest = *std::prev(board.level.blocks.end(), chainBoard::singles + 1);
-    if (board.level.anchorX != board.tipX() + 26 ||
-        widest.carres.front().x != (chainBoard::coneColumns * cell) + 26 ||
+    const int across = diagonal ? 13 : 26;
+    if (board.level.anchorX != board.tipX() + across ||
+        widest.carres.front().x != (chainBoard::coneColumns * cell) + across ||
         last.carres.front().x != start.back().first) {
-        state.SkipWithError("the frame did not push the whole cone 26 pixels");
+        state.SkipWithError("the frame did not push the whole cone as far as it is pulled");
         return;
     }
     double seconds = 0;
@@ -193,7 +199,12 @@ void BM_chainPushFrame(benchmark::State& state) {
     state.counters["budget%"] =
         100 * seconds / static_cast<double>(state.iterations()) / frameBudget;
 }
-BENCHMARK(BM_chainPushFrame)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_chainPushFrame)
+    ->Args({8, 0})
+    ->Args({16, 0})
+    ->Args({32, 0})
+    ->Args({8, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 void reportFile(benchmark::State& state, const std::string& dir) {
     state.counters["squares"] = static_cast<double>(state.range(0));

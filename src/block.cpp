@@ -142,49 +142,117 @@ void addQuad(std::vector<sf::Vertex>& vertices, const sf::IntRect& place, sf::Ve
         vertices.push_back(corner[k]);
 }
 
-boardRegion::boardRegion(int boardWidth, int boardHeight, int tile)
-    : width(std::max(boardWidth, 0)), height(std::max(boardHeight, 0)), tile(std::max(tile, 1)),
-      columns((width + this->tile - 1) / this->tile), rows((height + this->tile - 1) / this->tile),
-      tiles(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows)) {}
+void boardRegion::reset(int boardWidth, int boardHeight) {
+    for (int k : marked)
+        slot[static_cast<std::size_t>(k)] = -1;
+    marked.clear();
+    hidden.clear();
+    runsMade = false;
+    if (boardWidth != width || boardHeight != height) {
+        width = std::max(boardWidth, 0);
+        height = std::max(boardHeight, 0);
+        columns = (width + tile - 1) / tile;
+        rows = (height + tile - 1) / tile;
+        slot.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), -1);
+    }
+}
+
+bool boardRegion::tilesUnder(int x, int y, int w, int h, int& left, int& top, int& right,
+                             int& bottom) const {
+    const long long x0 = std::max<long long>(std::min<long long>(x, 0LL + x + w), 0);
+    const long long x1 = std::min<long long>(std::max<long long>(x, 0LL + x + w), width);
+    const long long y0 = std::max<long long>(std::min<long long>(y, 0LL + y + h), 0);
+    const long long y1 = std::min<long long>(std::max<long long>(y, 0LL + y + h), height);
+    if (x0 >= x1 || y0 >= y1)
+        return false;
+    left = static_cast<int>(x0 / tile);
+    right = static_cast<int>((x1 - 1) / tile);
+    top = static_cast<int>(y0 / tile);
+    bottom = static_cast<int>((y1 - 1) / tile);
+    return true;
+}
 
 void boardRegion::mark(int x, int y, int w, int h) {
-    const long long left = std::max<long long>(std::min<long long>(x, 0LL + x + w), 0);
-    const long long right = std::min<long long>(std::max<long long>(x, 0LL + x + w), width);
-    const long long top = std::max<long long>(std::min<long long>(y, 0LL + y + h), 0);
-    const long long bottom = std::min<long long>(std::max<long long>(y, 0LL + y + h), height);
-    if (left >= right || top >= bottom)
+    int left, top, right, bottom;
+    if (!tilesUnder(x, y, w, h, left, top, right, bottom))
         return;
-    for (long long row = top / tile; row <= (bottom - 1) / tile; row++) {
-        for (long long column = left / tile; column <= (right - 1) / tile; column++) {
-            const std::size_t k = static_cast<std::size_t>(row * columns + column);
-            if (!tiles[k]) {
-                tiles[k] = true;
-                marked.push_back(static_cast<int>(k));
+    for (int row = top; row <= bottom; row++) {
+        for (int column = left; column <= right; column++) {
+            int& place = slot[static_cast<std::size_t>(row * columns + column)];
+            if (place < 0) {
+                place = static_cast<int>(marked.size());
+                marked.push_back(row * columns + column);
+                hidden.emplace_back();
             }
         }
     }
     runsMade = false;
 }
 
+void boardRegion::hide(int x, int y, int w, int h) {
+    int left, top, right, bottom;
+    if (w <= 0 || h <= 0 || !tilesUnder(x, y, w, h, left, top, right, bottom))
+        return;
+    for (int row = top; row <= bottom; row++) {
+        for (int column = left; column <= right; column++) {
+            const int place = slot[static_cast<std::size_t>(row * columns + column)];
+            if (place < 0)
+                continue;
+            const int tx = column * tile, ty = row * tile;
+            const int first = std::max(x, tx) - tx, last = std::min(x + w, tx + tile) - tx;
+            const std::uint16_t bits =
+                static_cast<std::uint16_t>(((1u << last) - 1) & ~((1u << first) - 1));
+            for (int py = std::max(y, ty); py < std::min(y + h, ty + tile); py++)
+                hidden[static_cast<std::size_t>(place)][static_cast<std::size_t>(py - ty)] |= bits;
+        }
+    }
+    runsMade = false;
+}
+
+template <class keep>
+void boardRegion::makeRuns(std::vector<sf::IntRect>& into, keep&& kept) const {
+    std::vector<int> order;
+    for (int k : marked) {
+        if (kept(k))
+            order.push_back(k);
+    }
+    std::sort(order.begin(), order.end());
+    into.clear();
+    for (std::size_t i = 0; i < order.size();) {
+        std::size_t j = i + 1;
+        while (j < order.size() && order[j] == order[j - 1] + 1 && order[j] % columns != 0)
+            ++j;
+        const int left = order[i] % columns * tile, top = order[i] / columns * tile;
+        into.emplace_back(left, top, std::min(static_cast<int>(j - i) * tile, width - left),
+                          std::min(tile, height - top));
+        i = j;
+    }
+}
+
 const std::vector<sf::IntRect>& boardRegion::rectangles() {
     if (!runsMade) {
-        std::vector<int> order = marked;
-        std::sort(order.begin(), order.end());
-        runs.clear();
-        for (std::size_t i = 0; i < order.size();) {
-            std::size_t j = i + 1;
-            while (j < order.size() && order[j] == order[j - 1] + 1 && order[j] % columns != 0)
-                ++j;
-            const int row = order[i] / columns, first = order[i] % columns;
-            const int count = static_cast<int>(j - i);
-            const int left = first * tile, top = row * tile;
-            runs.emplace_back(left, top, std::min(count * tile, width - left),
-                              std::min(tile, height - top));
-            i = j;
-        }
+        makeRuns(runs, [](int) { return true; });
+        // A tile is wholly hidden when every one of its pixels on the board is.
+        makeRuns(unhiddenRuns, [&](int k) {
+            const int tx = k % columns * tile, ty = k / columns * tile;
+            const int across = std::min(tile, width - tx), down = std::min(tile, height - ty);
+            const std::uint16_t whole = static_cast<std::uint16_t>((1u << across) - 1);
+            const auto& rowsHidden =
+                hidden[static_cast<std::size_t>(slot[static_cast<std::size_t>(k)])];
+            for (int py = 0; py < down; py++) {
+                if ((rowsHidden[static_cast<std::size_t>(py)] & whole) != whole)
+                    return true;
+            }
+            return false;
+        });
         runsMade = true;
     }
     return runs;
+}
+
+const std::vector<sf::IntRect>& boardRegion::unhiddenRectangles() {
+    rectangles();
+    return unhiddenRuns;
 }
 
 sf::IntRect boardRegion::bounds() const {
@@ -199,15 +267,12 @@ sf::IntRect boardRegion::bounds() const {
 }
 
 bool boardRegion::touches(int x, int y, int w, int h) const {
-    const long long left = std::max<long long>(std::min<long long>(x, 0LL + x + w), 0);
-    const long long right = std::min<long long>(std::max<long long>(x, 0LL + x + w), width);
-    const long long top = std::max<long long>(std::min<long long>(y, 0LL + y + h), 0);
-    const long long bottom = std::min<long long>(std::max<long long>(y, 0LL + y + h), height);
-    for (long long row = top / tile; left < right && row < rows && row <= (bottom - 1) / tile;
-         row++) {
-        for (long long column = left / tile; column < columns && column <= (right - 1) / tile;
-             column++) {
-            if (tiles[static_cast<std::size_t>(row * columns + column)])
+    int left, top, right, bottom;
+    if (!tilesUnder(x, y, w, h, left, top, right, bottom))
+        return false;
+    for (int row = top; row <= bottom; row++) {
+        for (int column = left; column <= right; column++) {
+            if (slot[static_cast<std::size_t>(row * columns + column)] >= 0)
                 return true;
         }
     }
@@ -215,14 +280,12 @@ bool boardRegion::touches(int x, int y, int w, int h) const {
 }
 
 bool boardRegion::covers(int x, int y, int w, int h) const {
-    const long long left = std::max<long long>(std::min<long long>(x, 0LL + x + w), 0);
-    const long long right = std::min<long long>(std::max<long long>(x, 0LL + x + w), width);
-    const long long top = std::max<long long>(std::min<long long>(y, 0LL + y + h), 0);
-    const long long bottom = std::min<long long>(std::max<long long>(y, 0LL + y + h), height);
-    for (long long row = top / tile; row < rows && row <= (bottom - 1) / tile; row++) {
-        for (long long column = left / tile; column < columns && column <= (right - 1) / tile;
-             column++) {
-            if (!tiles[static_cast<std::size_t>(row * columns + column)])
+    int left, top, right, bottom;
+    if (!tilesUnder(x, y, w, h, left, top, right, bottom))
+        return true;
+    for (int row = top; row <= bottom; row++) {
+        for (int column = left; column <= right; column++) {
+            if (slot[static_cast<std::size_t>(row * columns + column)] < 0)
                 return false;
         }
     }

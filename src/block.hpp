@@ -4,7 +4,9 @@
 #include "carre.hpp"
 
 #include <SFML/Graphics.hpp>
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <vector>
@@ -74,14 +76,22 @@ void addQuad(std::vector<sf::Vertex>& vertices, const sf::IntRect& place, sf::Ve
 
 // A part of the board to draw again: the tiles of `tile` pixels a side under the rectangles
 // marked, as runs of tiles along each row of tiles. Board pixels; nothing outside the board.
+// Kept from frame to frame for its room.
 class boardRegion {
 public:
-    boardRegion(int boardWidth, int boardHeight, int tile);
+    static constexpr int tile = 16;
 
+    // Empties it, for a board of that size.
+    void reset(int boardWidth, int boardHeight);
     void mark(int x, int y, int width, int height);
+    // Tells that an opaque picture is drawn over the rectangle: what lies under it there is
+    // hidden.
+    void hide(int x, int y, int width, int height);
     bool empty() const { return marked.empty(); }
-    // The runs of marked tiles, one rectangle each, cut to the board; they do not overlap.
+    // The runs of marked tiles, one rectangle each, cut to the board; they do not overlap. And
+    // the runs of those tiles not wholly hidden.
     const std::vector<sf::IntRect>& rectangles();
+    const std::vector<sf::IntRect>& unhiddenRectangles();
     // The smallest rectangle holding them.
     sf::IntRect bounds() const;
     // Whether every pixel of the rectangle, cut to the board, lies in a marked tile; whether
@@ -106,10 +116,18 @@ public:
     }
 
 private:
-    int width, height, tile, columns, rows;
-    std::vector<bool> tiles;
-    std::vector<int> marked; // the tiles set, in the order marked
-    std::vector<sf::IntRect> runs;
+    // The tiles under the rectangle cut to the board, as first and last column and row; false
+    // when it misses the board.
+    bool tilesUnder(int x, int y, int w, int h, int& left, int& top, int& right, int& bottom) const;
+    // The runs of the marked tiles that `keep` keeps.
+    template <class keep> void makeRuns(std::vector<sf::IntRect>& into, keep&& kept) const;
+
+    int width = 0, height = 0, columns = 0, rows = 0;
+    std::vector<int> slot;   // of each tile: its place in `marked`, or -1
+    std::vector<int> marked; // the tiles marked, in the order marked
+    // Of each marked tile, row by row, the pixels hidden, one bit each.
+    std::vector<std::array<std::uint16_t, tile>> hidden;
+    std::vector<sf::IntRect> runs, unhiddenRuns;
     bool runsMade = false;
 };
 

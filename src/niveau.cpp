@@ -222,14 +222,6 @@ void niveau::rememberShownPlaces() {
     }
 }
 
-namespace {
-
-// Tiles of the region a moved board draws again: small enough to leave most of a crowded
-// board alone, few enough to look up and to draw as one rectangle a run.
-const int regionTile = 16;
-
-} // namespace
-
 // Once loaded, a board changes what it shows only by moving squares: where no square stood
 // before or stands now, the frame shows what it showed. What changed is drawn over the kept
 // frame where the window shows the board pixel for pixel and keeps its frames in the back buffer.
@@ -251,7 +243,7 @@ void niveau::draw(gameWindow& window) {
         rememberShownPlaces();
         return;
     }
-    boardRegion changed(casex * sizex, casey * sizey, regionTile);
+    changed.reset(casex * sizex, casey * sizey);
     std::size_t k = 0;
     for (block& b : blocks) {
         for (carre& c : b.carres) {
@@ -267,6 +259,16 @@ void niveau::draw(gameWindow& window) {
         window.displayKept();
         return;
     }
+    // Under an opaque picture the background need not be drawn.
+    for (block& b : blocks) {
+        if (!b.movable)
+            continue;
+        for (carre& c : b.carres) {
+            if (c.atlas.opaque)
+                changed.hide(c.x, c.y, static_cast<int>(c.atlas.width),
+                             static_cast<int>(c.atlas.height));
+        }
+    }
     if (!drawBoardWithin(window, changed)) {
         window.redrawNext();
         draw(window);
@@ -277,7 +279,7 @@ void niveau::draw(gameWindow& window) {
 
 bool niveau::drawBoardWithin(sf::RenderTarget& target, boardRegion& region) {
     std::vector<sf::Vertex> quads;
-    const std::vector<sf::IntRect>& parts = region.rectangles();
+    const std::vector<sf::IntRect>& parts = region.unhiddenRectangles();
     // Black first, as the clear leaves it, where the background may not hide it.
     for (const sf::IntRect& part : parts) {
         if (!backgroundOpaque ||

@@ -194,6 +194,7 @@ private:
 
     std::vector<sf::Vector2i> shownPlaces; // of every square, in list order, in the frame shown
     bool backgroundOpaque = false;         // it hides what lies under it wherever it reaches
+    boardRegion changed;                   // what the last frame drew again
     // Whether a square may stand elsewhere than in the frame shown: set by whatever moves
     // blocks, so a board at rest does not compare every square's place each frame.
     bool moved = true;
