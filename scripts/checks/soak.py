@@ -3,9 +3,9 @@
 solving one, leaving the next, and so on: it solves, with the moves the level tool's solver
 finds, the levels that take at most a few drags, and leaves every level in turn. Samples
 the game's resident memory after every level and counts the frames the game puts on screen
-(from outside, through the X DAMAGE extension: every displayed frame damages the window), then
-judges: the memory flat after the first ten levels, the board and the browser at 30 frames per
-second.
+(from outside, through the X DAMAGE extension: every frame drawn damages the window; a screen
+at rest shows nothing new and damages nothing), then judges: the memory flat after the first
+ten levels, the board and the browser at 30 frames per second while something moves on them.
 
     python3 scripts/checks/soak.py [--levels 200] [--max-drags 5] [--build-dir build]
 
@@ -149,15 +149,22 @@ def play_moves(board, moves, sizex, sizey, before_last_release):
         q.release()
 
 
+def moving(gaps):
+    """The gaps between frames shown one after the other while something moved: a screen at
+    rest draws nothing, so longer gaps are rests, not late frames."""
+    return [g for g in gaps if g <= 2.5 * FRAME_MS]
+
+
 def summary(gaps):
     gaps = sorted(gaps)
     if not gaps:
         return "no frames"
     late = sum(g > 1.5 * FRAME_MS for g in gaps)
-    return ("%d frames, %.1f per second; gap median %d ms, 95th percentile %d ms, max %d ms; "
-            "%d gaps over 50 ms" % (len(gaps) + 1, 1000 * len(gaps) / sum(gaps),
-                                   statistics.median(gaps), gaps[int(0.95 * len(gaps))],
-                                   gaps[-1], late))
+    paced = sorted(moving(gaps))
+    return ("%d frames; gap median %d ms, 95th percentile %d ms, max %d ms; %d gaps over 50 ms; "
+            "while moving: %d gaps, median %s ms" %
+            (len(gaps) + 1, statistics.median(gaps), gaps[int(0.95 * len(gaps))], gaps[-1], late,
+             len(paced), statistics.median(paced) if paced else "-"))
 
 
 def soak(args):
@@ -186,11 +193,12 @@ def soak(args):
             started = time.time()
             solve = n % 2 == 0
             pack, row, path = short[n // 2 % len(short)] if solve else levels[n // 2 % len(levels)]
+            # The strip's glides are the browser's frames that move.
+            counter = FrameCounter(browser)
             while shown_pack != pack:  # the corners turn the strip, one pack a click
                 q.click(browser, 540 if pack > shown_pack else 100, 100)
                 shown_pack += 1 if pack > shown_pack else -1
                 q.settle(1.5)
-            counter = FrameCounter(browser)
             q.settle(1)
             browser_gaps += counter.stop()
             sizex, sizey, casex, casey = cell_size(path)
@@ -240,7 +248,8 @@ def soak(args):
     print("browser: " + summary(browser_gaps))
     # Noise: a few megabytes of allocator and driver caches.
     flat = late - early < max(4096, 0.05 * early)
-    paced = all(abs(statistics.median(g) - FRAME_MS) < 3 for g in (board_gaps, browser_gaps))
+    paced = all(moving(g) and abs(statistics.median(moving(g)) - FRAME_MS) < 3
+                for g in (board_gaps, browser_gaps))
     print("memory flat: %s; pacing at 30 frames per second: %s" % (flat, paced))
     return 0 if status == 0 and flat and paced else 1
 
