@@ -22,6 +22,10 @@ xvfb="python3 $root/tests/withXvfb.py"
 "$build/bench/xmlBenchGameAllocator" $repeat | tee "$results/xml-game-allocator.txt"
 # shellcheck disable=SC2086
 $xvfb "$build/bench/drawBench" $repeat | tee "$results/draw.txt"
+# The game's frames while a thousand-block chain is pushed, on 8- and 32-pixel cells.
+for cell in 8 32; do
+    $xvfb "$build/bench/chainBench" $cell 3
+done | tee "$results/chain.txt"
 # The first visit of a process is timed once per process: one benchmark a run.
 for visit in BM_browserFirstFrame BM_emptyWindowFirstFrame "BM_browserRestingFrame|BM_clearedFrame|BM_copiedFrame|BM_catalogue"; do
     $xvfb "$build/bench/browserBench" --benchmark_filter="$visit"
@@ -35,4 +39,4 @@ done | tee "$results/catalogue.txt"
 $xvfb "$build/bench/catalogueBench" first 10000 1 | tee -a "$results/catalogue.txt"
 $xvfb "$build/bench/catalogueBench" frames 100000 | tee -a "$results/catalogue.txt"
 python3 "$root/scripts/bench/solver.py" --build "$build" | tee "$results/solver.txt"
-python3 "$root/scripts/bench/idle.py" --build "$build" | tee "$results/idle.txt"
+python3 "$root/scripts/bench/idle.py" --build "$build" --threads default,2,1 | tee "$results/idle.txt"
