@@ -2,6 +2,7 @@
 // tip, pulled right, pushes every one of them, and 10 single squares out of its way.
 #pragma once
 
+#include "boardPictures.hpp"
 #include "niveau.hpp"
 
 #include <SFML/Graphics.hpp>
@@ -18,20 +19,7 @@ struct chainBoard {
         level.sizex = level.sizey = cell;
         level.casex = columns;
         level.casey = rows;
-        const unsigned width = columns * cell, height = rows * cell;
-        level.background.create(width, height);
-        level.foreground.create(width, height);
-        for (unsigned y = 0; y < height; y++) {
-            for (unsigned x = 0; x < width; x++) {
-                level.background.setPixel(
-                    x, y,
-                    sf::Color(static_cast<sf::Uint8>(x / 4), 40, static_cast<sf::Uint8>(y / 4)));
-                level.foreground.setPixel(x, y,
-                                          sf::Color(static_cast<sf::Uint8>(x * 3),
-                                                    static_cast<sf::Uint8>(y * 5),
-                                                    static_cast<sf::Uint8>((x * 7) ^ (y * 3))));
-            }
-        }
+        paintPictures(level, columns * cell, rows * cell);
         block& walls = level.blocks.emplace_back();
         walls.setMovable(false);
         for (int column = 0; column < columns; column++) {

@@ -1,5 +1,6 @@
 // Drawing a crowded board under the display's OpenGL: the board's own draw against drawing
 // square by square, and against a frame that only clears and displays. Needs a display.
+#include "boardPictures.hpp"
 #include "generatedLevels.hpp"
 #include "niveau.hpp"
 
@@ -22,20 +23,7 @@ struct crowdedBoard {
     crowdedBoard() {
         level.casex = columns;
         level.casey = rows;
-        const unsigned width = columns * cell, height = rows * cell;
-        level.background.create(width, height);
-        level.foreground.create(width, height);
-        for (unsigned y = 0; y < height; y++) {
-            for (unsigned x = 0; x < width; x++) {
-                level.background.setPixel(
-                    x, y,
-                    sf::Color(static_cast<sf::Uint8>(x / 8), 40, static_cast<sf::Uint8>(y / 8)));
-                level.foreground.setPixel(x, y,
-                                          sf::Color(static_cast<sf::Uint8>(x / 5),
-                                                    static_cast<sf::Uint8>(y / 4),
-                                                    static_cast<sf::Uint8>((x * 7) ^ (y * 3))));
-            }
-        }
+        paintPictures(level, columns * cell, rows * cell);
         for (int row = 0; row < rows; row++) {
             for (int column = 0; column < columns; column += 5) {
                 block& b = level.blocks.emplace_back();

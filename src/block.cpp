@@ -266,30 +266,25 @@ sf::IntRect boardRegion::bounds() const {
     return left < right ? sf::IntRect(left, top, right - left, bottom - top) : sf::IntRect();
 }
 
-bool boardRegion::touches(int x, int y, int w, int h) const {
+bool boardRegion::anyTileUnder(int x, int y, int w, int h, bool marking) const {
     int left, top, right, bottom;
     if (!tilesUnder(x, y, w, h, left, top, right, bottom))
         return false;
     for (int row = top; row <= bottom; row++) {
         for (int column = left; column <= right; column++) {
-            if (slot[static_cast<std::size_t>(row * columns + column)] >= 0)
+            if ((slot[static_cast<std::size_t>(row * columns + column)] >= 0) == marking)
                 return true;
         }
     }
     return false;
 }
 
+bool boardRegion::touches(int x, int y, int w, int h) const {
+    return anyTileUnder(x, y, w, h, true);
+}
+
 bool boardRegion::covers(int x, int y, int w, int h) const {
-    int left, top, right, bottom;
-    if (!tilesUnder(x, y, w, h, left, top, right, bottom))
-        return true;
-    for (int row = top; row <= bottom; row++) {
-        for (int column = left; column <= right; column++) {
-            if (slot[static_cast<std::size_t>(row * columns + column)] < 0)
-                return false;
-        }
-    }
-    return true;
+    return !anyTileUnder(x, y, w, h, false);
 }
 
 blockAtlas::blockAtlas(unsigned pageSide) : pageSide(pageSide) {}

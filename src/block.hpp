@@ -119,6 +119,9 @@ private:
     // The tiles under the rectangle cut to the board, as first and last column and row; false
     // when it misses the board.
     bool tilesUnder(int x, int y, int w, int h, int& left, int& top, int& right, int& bottom) const;
+    // Whether a tile under the rectangle, cut to the board, is marked (or, unless `marking`, is
+    // not).
+    bool anyTileUnder(int x, int y, int w, int h, bool marking) const;
     // The runs of the marked tiles that `keep` keeps.
     template <class keep> void makeRuns(std::vector<sf::IntRect>& into, keep&& kept) const;
 

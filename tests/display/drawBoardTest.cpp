@@ -221,6 +221,22 @@ TEST_F(BoardDrawing, ChangesAfterTheFirstFrameShow) {
     }
 }
 
+// The board of buildBoard on its own window, as the level's frame loop opens it, with kept
+// frames copied or not, and what a test reads its frames back with.
+struct boardOnScreen {
+    explicit boardOnScreen(bool copy) {
+        buildBoard(level);
+        window.allowBufferCopy(copy);
+        level.screenSeetle(window);
+    }
+
+    niveau level;
+    gameWindow window;
+    xServer server;
+    fullRedraw redraw;
+    std::ostringstream cells;
+};
+
 // A drag played frame by frame as the level's frame loop plays it, each shown frame read back
 // from the X server and held against a full redraw, whichever way the window shows kept frames.
 TEST(BoardFrames, EveryShownFrameIsTheFullRedraw) {
@@ -247,19 +263,14 @@ TEST(BoardFrames, EveryShownFrameIsTheFullRedraw) {
     };
     for (bool copy : {true, false}) {
         SCOPED_TRACE(copy ? "kept frames copied" : "kept frames left in the window");
-        niveau level;
-        buildBoard(level);
-        gameWindow window;
-        window.allowBufferCopy(copy);
-        level.screenSeetle(window);
-        xServer server;
-        fullRedraw redraw;
-        std::ostringstream cells;
+        boardOnScreen screen(copy);
+        niveau& level = screen.level;
+        gameWindow& window = screen.window;
         int still = 0;
         for (const step& s : script) {
             SCOPED_TRACE(s.line);
             if (s.before == passOver)
-                server.passOver(window);
+                screen.server.passOver(window);
             if (s.before == resize) {
                 // Twice as large, where nearest sampling is the same in the window and in the
                 // upside-down picture the redraw is made on; kept on the screen to be read.
@@ -276,10 +287,10 @@ TEST(BoardFrames, EveryShownFrameIsTheFullRedraw) {
                 for (const block& b : level.blocks)
                     for (const carre& c : b.carres)
                         before.emplace_back(c.x, c.y);
-                level.play(input, cells);
+                level.play(input, screen.cells);
                 level.draw(window);
-                const sf::Image shown = server.shown(window);
-                const sf::Image redrawn = redraw(window, [&](sf::RenderTarget& target) {
+                const sf::Image shown = screen.server.shown(window);
+                const sf::Image redrawn = screen.redraw(window, [&](sf::RenderTarget& target) {
                     target.clear(sf::Color(0, 0, 0, 255));
                     level.drawBoard(target);
                 });
@@ -307,36 +318,31 @@ TEST(BoardFrames, EveryShownFrameIsTheFullRedraw) {
 TEST(BoardFrames, AtRestOnlyAnExposureRepairsTheWindow) {
     for (bool copy : {true, false}) {
         SCOPED_TRACE(copy ? "kept frames copied" : "kept frames left in the window");
-        niveau level;
-        buildBoard(level);
-        gameWindow window;
-        window.allowBufferCopy(copy);
-        level.screenSeetle(window);
-        xServer server;
-        fullRedraw redraw;
-        std::ostringstream cells;
+        boardOnScreen screen(copy);
+        niveau& level = screen.level;
+        gameWindow& window = screen.window;
         const auto playFrames = [&](int frames) {
             for (int frame = 0; frame < frames; ++frame) {
                 frameInput input = readFrameInput(window);
                 input.pointerX = input.pointerY = 5;
                 input.mouseDown = false;
-                level.play(input, cells);
+                level.play(input, screen.cells);
                 level.draw(window);
             }
         };
         const auto differing = [&] {
-            return differingPixels(server.shown(window),
-                                   redraw(window, [&](sf::RenderTarget& target) {
+            return differingPixels(screen.server.shown(window),
+                                   screen.redraw(window, [&](sf::RenderTarget& target) {
                                        target.clear(sf::Color(0, 0, 0, 255));
                                        level.drawBoard(target);
                                    }));
         };
         playFrames(5);
         EXPECT_EQ(differing(), 0);
-        server.scribble(window);
+        screen.server.scribble(window);
         playFrames(10);
         EXPECT_GT(differing(), static_cast<int>(boardWidth / 4 * (boardHeight / 4)) / 2);
-        server.passOver(window);
+        screen.server.passOver(window);
         playFrames(1);
         EXPECT_EQ(differing(), 0);
         window.close();
