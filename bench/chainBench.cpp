@@ -67,6 +67,10 @@ std::vector<frameCost> dragTip(int cell, gameWindow& window) {
 int main(int argc, char** argv) {
     const int cell = argc > 1 ? std::atoi(argv[1]) : 8;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+    if (cell < 1 || cell > 64 || rounds < 1) {
+        std::fprintf(stderr, "usage: chainBench [CELL 1-64] [ROUNDS]\n");
+        return 2;
+    }
     gameWindow window;
     for (int r = 0; r < rounds; r++) {
         std::vector<frameCost> costs = dragTip(cell, window);
