@@ -4,7 +4,8 @@
 #   bin/quarn (games/quarn in the Debian package)   launcher, prepares the player's directory
 #                                                   and starts the game there
 #   lib/quarn/quarn            the program
-#   share/quarn/               img/, font/ (a link to the system's font), postEffect/, level/
+#   share/quarn/               img/, font/ (a link to the system's font), postEffect/, level/,
+#                              and renamedLevels.tsv, the launcher's table of renamed levels
 #   share/man/man6/quarn.6     the manual page
 #   share/applications/, share/metainfo/, share/icons/hicolor/   desktop integration
 
@@ -32,6 +33,7 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/img ${CMAKE_SOURCE_DIR}/data/postEffe
 install(DIRECTORY ${QUARN_RUN_DIR}/font DESTINATION share/quarn)
 configure_file(${QUARN_PACKAGING_DIR}/quarn.sh.in ${CMAKE_BINARY_DIR}/packaging/quarn @ONLY)
 install(PROGRAMS ${CMAKE_BINARY_DIR}/packaging/quarn DESTINATION ${QUARN_INSTALL_BINDIR})
+install(FILES ${QUARN_PACKAGING_DIR}/renamedLevels.tsv DESTINATION share/quarn)
 configure_file(${QUARN_PACKAGING_DIR}/quarn.6.in ${CMAKE_BINARY_DIR}/packaging/quarn.6 @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/quarn.6 DESTINATION share/man/man6)
 install(FILES ${QUARN_PACKAGING_DIR}/quarn.desktop DESTINATION share/applications)

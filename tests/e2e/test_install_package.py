@@ -78,10 +78,11 @@ def check_contents(args, deb, root):
     assert not os.path.exists(os.path.join(usr, "bin"))
     assert os.path.isfile(os.path.join(usr, "share", "man", "man6", "quarn.6.gz"))
     data = os.path.join(usr, "share", "quarn")
-    # The level table in level/ is the level designer's.
+    # The level table in level/ is the level designer's; the table of renamed levels beside
+    # the data is the launcher's.
     staged = {path for path in files_under(args.run_dir)
               if path.split(os.sep)[0] not in ("quarn", "lib", "sav")
-              and path != os.path.join("level", "README.md")}
+              and path != os.path.join("level", "README.md")} | {"renamedLevels.tsv"}
     assert files_under(data) == staged, files_under(data) ^ staged
     font = os.path.join(data, "font", "Justus-Bold.ttf")
     assert os.path.normpath(os.path.join(os.path.dirname(font), os.readlink(font))) \

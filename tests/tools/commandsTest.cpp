@@ -138,7 +138,7 @@ TEST(SolveCommand, EndsOtherwiseWithItsOwnStatus) {
 }
 
 TEST(SolveCommand, StopsAtTheMemoryLimitSayingHowFarItGot) {
-    const std::string tower = std::string(QUARN_SOURCE_DIR) + "/data/level/07 Hills/3 Tall tower";
+    const std::string tower = std::string(QUARN_SOURCE_DIR) + "/data/level/11 Hills/3 Tall tower";
     const run result = solve({tower, "--max-memory", "64K"});
     EXPECT_EQ(result.status, 3);
     EXPECT_EQ(result.out.rfind(tower + ": search stopped at the memory limit of 64 KB "

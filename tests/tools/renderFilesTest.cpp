@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -225,6 +226,41 @@ TEST(renderFiles, levelTableListsTheShippedLevels) {
     }
     EXPECT_EQ(table.size(), levels) << "the table names levels that are not shipped";
     EXPECT_GE(levels, 84u);
+}
+
+// The launcher's table of renamed levels: every old path leads through the table to a shipped
+// level and is never used again, so that a progress file rewritten once names no old path and
+// is left alone from then on.
+TEST(renderFiles, renamedLevelsLeadToShippedLevels) {
+    std::set<std::string> shipped;
+    for (const std::string& pack : entriesOf(levelRoot)) {
+        for (const std::string& name : entriesOf(levelRoot + "/" + pack)) {
+            shipped.insert("level/" + pack + "/" + name);
+        }
+    }
+    std::map<std::string, std::string> renamed;
+    std::ifstream in(std::string(QUARN_SOURCE_DIR) + "/packaging/renamedLevels.tsv");
+    ASSERT_TRUE(in);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("#", 0) == 0)
+            continue;
+        const std::size_t tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        ASSERT_EQ(line.find('\t', tab + 1), std::string::npos) << line;
+        EXPECT_TRUE(renamed.emplace(line.substr(0, tab), line.substr(tab + 1)).second)
+            << "renamed twice: " << line;
+    }
+    EXPECT_FALSE(renamed.empty());
+    for (const auto& [old, now] : renamed) {
+        SCOPED_TRACE(old);
+        EXPECT_EQ(shipped.count(old), 0u) << "an old path names a shipped level again";
+        // A level renamed again is followed to its newest path, as the launcher does.
+        std::string newest = now;
+        for (std::size_t step = 0; step < renamed.size() && renamed.count(newest); ++step)
+            newest = renamed.at(newest);
+        EXPECT_EQ(shipped.count(newest), 1u) << "leads to no shipped level";
+    }
 }
 
 // The template a generated source names in its first line, "; NAME-K, from TEMPLATE.level: ...";
