@@ -177,15 +177,27 @@ TEST(renderFiles, shippedLevelsAreWhatTheirSourcesMake) {
     }
 }
 
+// The wave is the win's: leaving never plays it, so that leaving never looks like winning. The
+// blur holds the player four seconds, on one level a pack at most; nothing and the flip each
+// play on a fifth of the levels at least.
 TEST(renderFiles, escapeEffectsAreSharedOut) {
     const std::vector<std::string> sources = levelSources();
     std::map<std::string, std::size_t> levelsLeftWith;
+    std::map<std::string, std::size_t> blurredInPack;
     for (const std::string& name : sources) {
-        ++levelsLeftWith[readLevelSource(sourceRoot + "/" + name + ".level").escape];
+        const std::string escape = readLevelSource(sourceRoot + "/" + name + ".level").escape;
+        ++levelsLeftWith[escape];
+        EXPECT_NE(escape, "cursorWave") << name << " is left with the win's wave";
+        if (escape == "progressiveBlur") {
+            ++blurredInPack[name.substr(0, name.find('/'))];
+        }
     }
-    for (const levelWord& effect : effectWords) {
-        SCOPED_TRACE(std::string(effect.word));
-        EXPECT_GE(5 * levelsLeftWith[std::string(effect.word)], sources.size())
+    for (const auto& [pack, blurred] : blurredInPack) {
+        EXPECT_LE(blurred, 1u) << pack << " is left with the blur on " << blurred << " levels";
+    }
+    for (const char* effect : {"NONE", "flip3d"}) {
+        SCOPED_TRACE(effect);
+        EXPECT_GE(5 * levelsLeftWith[effect], sources.size())
             << "an escape effect on fewer than a fifth of the levels";
     }
 }
