@@ -43,9 +43,11 @@ Every pack and level that Quarn ships, with its shortest solutions under the gam
 - drags: holds of one block, whatever path it takes and whatever it pushes;
 - positions: the positions the search for the fewest steps explored.
 
-A pack's levels rise in steps. Every level is made from its source in `data/source/`: to change
-one, edit its source and run `cmake --build build --target levels`, which makes its files, its
-pack's cover and this table again. The tool tests check them against the sources and the search.
+A pack's levels rise in steps, and no pack opens needing more drags than the hardest level of
+the pack before it (a first level of up to 5 drags aside). Every level is made from its source
+in `data/source/`: to change one, edit its source and run `cmake --build build --target
+levels`, which makes its files, its pack's cover and this table again. The tool tests check them
+against the sources and the search.
 
 | Pack | Level | Steps | Drags | Positions | Notes |
 |---|---|---:|---:|---:|---|

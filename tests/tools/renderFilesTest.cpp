@@ -202,23 +202,65 @@ TEST(renderFiles, escapeEffectsAreSharedOut) {
     }
 }
 
-// A captioned level teaches a rule: they all come before the first level that teaches none, so
-// a player meets every rule before the puzzles that use them.
-TEST(renderFiles, tutorialLevelsComeFirst) {
+// A captioned level teaches: every pack opens with one that names the pack's idea, and within
+// a pack the captioned levels come before the others, so that a player meets each idea before
+// the puzzles that use it. A first level whose key target starts under other blocks says that
+// the bars on the walls show it.
+TEST(renderFiles, everyPackOpensByTeaching) {
     std::size_t tutorials = 0;
-    std::string firstPuzzle;
-    for (const std::string& name : levelSources()) {
-        const bool captioned =
-            !readLevelSource(sourceRoot + "/" + name + ".level").looks.caption.empty();
-        if (!captioned && firstPuzzle.empty()) {
-            firstPuzzle = name;
-        }
-        if (captioned) {
-            ++tutorials;
-            EXPECT_EQ(firstPuzzle, "") << name << " teaches a rule after " << firstPuzzle;
+    for (const std::string& pack : entriesOf(levelRoot)) {
+        std::string firstPuzzle;
+        for (const std::string& name : entriesOf(levelRoot + "/" + pack)) {
+            SCOPED_TRACE(pack + "/" + name);
+            const levelLooks looks =
+                readLevelSource(sourceRoot + "/" + pack + "/" + name + ".level").looks;
+            if (firstPuzzle.empty() && looks.caption.empty()) {
+                firstPuzzle = name;
+            }
+            if (!looks.caption.empty()) {
+                ++tutorials;
+                EXPECT_EQ(firstPuzzle, "") << "teaches after " << firstPuzzle;
+            }
+            if (name == entriesOf(levelRoot + "/" + pack).front()) {
+                EXPECT_NE(looks.caption, "") << "the pack opens without teaching";
+                if (keyTargetStartsHidden(loadScene(levelRoot + "/" + pack + "/" + name, looks))) {
+                    EXPECT_NE(looks.caption.find("bars"), std::string::npos)
+                        << "the key's target starts hidden, and the caption does not say so";
+                }
+            }
         }
     }
     EXPECT_GE(tutorials, 14u);
+}
+
+// No cliff between packs: a pack's first level needs no more drags than the hardest level of
+// the pack before it, unless it needs very few; every pack has as many levels as the browser
+// shows rows. The figures are the level table's, which the search holds.
+TEST(renderFiles, packsOpenNoHarderThanThePackBeforeEnds) {
+    const int gentleOpening = 5; // drags
+    const std::size_t levelsInPack = 7;
+    const std::map<std::string, tableRow> table = levelTable();
+    std::string packBefore;
+    int hardestBefore = 0;
+    for (const std::string& pack : entriesOf(levelRoot)) {
+        SCOPED_TRACE(pack);
+        const std::vector<std::string> levels = entriesOf(levelRoot + "/" + pack);
+        ASSERT_EQ(levels.size(), levelsInPack);
+        int hardest = 0;
+        for (const std::string& name : levels) {
+            const auto row = table.find(pack + "/" + name);
+            ASSERT_NE(row, table.end()) << name << " is not in the level table";
+            hardest = std::max(hardest, row->second.drags);
+        }
+        const int opening = table.at(pack + "/" + levels.front()).drags;
+        if (!packBefore.empty() && opening > gentleOpening) {
+            EXPECT_LE(opening, hardestBefore) << "opens at " << opening << " drags after "
+                                              << packBefore << " ends at " << hardestBefore;
+        }
+        packBefore = pack;
+        hardestBefore = hardest;
+    }
+    EXPECT_EQ(entriesOf(levelRoot).size(), 12u);
 }
 
 TEST(renderFiles, shippedLevelsPassTheCheck) {

@@ -69,23 +69,14 @@ void paintTargets(cairo_t* cr, const levelScene& s, const levelTheme& t) {
 // would not see where the key goes: a bar in the key's colour on each wall beside its target
 // shows it. Walls never move, so the bars stay in sight. The caption's row is left alone.
 void paintHiddenKeyTarget(cairo_t* cr, const levelScene& s, const std::vector<position>& walls) {
+    if (!keyTargetStartsHidden(s)) {
+        return;
+    }
     const auto key =
         std::find_if(s.pieces.begin(), s.pieces.end(), [](const pieceArt& p) { return p.key; });
-    if (key == s.pieces.end()) {
-        return;
-    }
-    std::vector<position> targets, covered;
+    std::vector<position> targets;
     for (const auto& cells : key->targets) {
         targets.insert(targets.end(), cells.begin(), cells.end());
-    }
-    for (const pieceArt& p : s.pieces) {
-        if (p.movable && !p.key) {
-            covered.insert(covered.end(), p.cells.begin(), p.cells.end());
-        }
-    }
-    if (std::none_of(targets.begin(), targets.end(),
-                     [&](const position& c) { return contains(covered, c.x, c.y); })) {
-        return;
     }
     const double u = unit(s), depth = 0.07 * u, thickness = 0.16 * u, margin = 0.16;
     const double w = s.cellWidth, h = s.cellHeight;
@@ -177,6 +168,24 @@ void paintScaled(cairo_t* cr, const levelScene& s, double x, double y, double w,
 }
 
 } // namespace
+
+bool keyTargetStartsHidden(const levelScene& s) {
+    const auto key =
+        std::find_if(s.pieces.begin(), s.pieces.end(), [](const pieceArt& p) { return p.key; });
+    if (key == s.pieces.end()) {
+        return false;
+    }
+    std::vector<position> covered;
+    for (const pieceArt& p : s.pieces) {
+        if (p.movable && !p.key) {
+            covered.insert(covered.end(), p.cells.begin(), p.cells.end());
+        }
+    }
+    return std::any_of(key->targets.begin(), key->targets.end(), [&](const auto& cells) {
+        return std::any_of(cells.begin(), cells.end(),
+                           [&](const position& c) { return contains(covered, c.x, c.y); });
+    });
+}
 
 levelScene sceneOf(const niveau& level, const levelLooks& looks) {
     const levelTheme& theme = themeNamed(looks.theme);

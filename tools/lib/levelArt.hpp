@@ -46,6 +46,10 @@ struct levelScene {
 // has no room.
 levelScene sceneOf(const niveau& level, const levelLooks& looks = {});
 
+// Whether a target of the key starts under another movable block, where the player would not
+// see it: the walls beside it then carry bars in the key's colour.
+bool keyTargetStartsHidden(const levelScene& scene);
+
 // Both fill the board's pixel grid, cells of `cellWidth` x `cellHeight` from (0, 0).
 void paintBackground(cairo_t* cr, const levelScene& scene);
 void paintForeground(cairo_t* cr, const levelScene& scene);
