@@ -269,12 +269,14 @@ void paintHatching(cairo_t* cr, const box& b, double u, hatching way, rgb c, dou
         }
         break;
     }
-    setColour(cr, lighter(c, 0.45), alpha);
+    setColour(cr, c, alpha);
     cairo_set_line_width(cr, 0.07 * u);
     cairo_stroke(cr);
 }
 
 void paintBlock(cairo_t* cr, const levelScene& s, const levelTheme& t, const pieceArt& p) {
+    // A ghost's body lets the floor show through, but little: enough to stand out from it.
+    const double ghostBody = 0.72;
     const double u = unit(s);
     const double inset = 0.06 * u, radius = 0.22 * u, innerRadius = 0.08 * u;
     const bool ghostly = p.solidity != 0;
@@ -294,12 +296,14 @@ void paintBlock(cairo_t* cr, const levelScene& s, const levelTheme& t, const pie
         cairo_restore(cr);
 
         shape(inset, radius);
-        t.paint.body(cr, b, u, p.colour, ghostly ? 0.48 : 1, seedOf(part.front()));
+        t.paint.body(cr, b, u, p.colour, ghostly ? ghostBody : 1, seedOf(part.front()));
         if (ghostly) {
             cairo_save(cr);
             shape(inset, radius);
             cairo_clip(cr);
-            paintHatching(cr, b, u, hatchingOf(s, p.solidity), p.colour, 0.55);
+            // The stripes stand out from the floor as the body does.
+            paintHatching(cr, b, u, hatchingOf(s, p.solidity),
+                          awayFrom(t.colours.floor, p.colour, 0.45, 0.45), 0.55);
             cairo_restore(cr);
         }
         shape(inset, radius);

@@ -63,6 +63,11 @@ rgb darker(rgb c, double amount) {
     return {c.r * (1 - amount), c.g * (1 - amount), c.b * (1 - amount)};
 }
 
+rgb awayFrom(rgb ground, rgb c, double lighten, double darken) {
+    const auto brightness = [](rgb x) { return 0.2126 * x.r + 0.7152 * x.g + 0.0722 * x.b; };
+    return brightness(ground) > brightness(c) ? darker(c, darken) : lighter(c, lighten);
+}
+
 void setColour(cairo_t* cr, rgb c, double alpha) {
     cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha);
 }

@@ -56,6 +56,9 @@ struct rgb {
 // `amount` 0 keeps the colour, 1 gives white (lighter) or black (darker).
 rgb lighter(rgb c, double amount);
 rgb darker(rgb c, double amount);
+// A mark on `c` drawn away from the ground it stands out from: lighter by `lighten` when `c` is
+// at least as bright as the ground, darker by `darken` when the ground is brighter.
+rgb awayFrom(rgb ground, rgb c, double lighten, double darken);
 void setColour(cairo_t* cr, rgb c, double alpha = 1.0);
 
 patternHandle linearGradient(double x0, double y0, double x1, double y1);

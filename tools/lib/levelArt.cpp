@@ -27,7 +27,7 @@ void paintTargetShape(cairo_t* cr, const levelScene& s, const levelTheme& t,
     cairo_fill_preserve(cr);
     setColour(cr, colour, whole ? 0.34 : 0.25);
     cairo_fill_preserve(cr);
-    setColour(cr, lighter(colour, 0.15), 0.95);
+    setColour(cr, awayFrom(t.colours.floor, colour, 0.15, 0.25), 0.95);
     if (whole) {
         cairo_set_line_width(cr, std::max(2.0, 0.08 * u));
     } else {
@@ -141,7 +141,7 @@ void paintBarriers(cairo_t* cr, const levelScene& s) {
         cairo_save(cr);
         shape();
         cairo_clip(cr);
-        paintHatching(cr, b, u, hatchingOf(s, p.solidity), glass, 0.7);
+        paintHatching(cr, b, u, hatchingOf(s, p.solidity), lighter(glass, 0.45), 0.7);
         cairo_restore(cr);
         shape();
         setColour(cr, {1, 1, 1}, 0.8);
