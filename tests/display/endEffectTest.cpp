@@ -178,6 +178,166 @@ TEST_F(effectOnBoard, CursorWaveMovesPixelsNearThePointerMost) {
     EXPECT_LT(far, 1.0); // and far away the picture stands as it was, upright
 }
 
+namespace {
+
+// Pictures of one colour, as dark and as pale as the themes' floors: the ripple moves nothing on
+// them, so all that changes there is the light.
+sf::Image flatPicture(sf::Color colour) {
+    sf::Image picture;
+    picture.create(width, height, colour);
+    return picture;
+}
+
+const sf::Color darkFloor(30, 32, 38), paleFloor(236, 234, 226);
+
+// The shipped wave played over pictures of the test's choice.
+class waveOverPictures : public boardWindow {
+protected:
+    void SetUp() override {
+        boardWindow::SetUp();
+        effect = loadShipped("cursorWave.sfx");
+        ASSERT_TRUE(effect);
+        effect->setParameter("wavesize", 10.f);
+        effect->setParameter("intensity", 1.f);
+    }
+
+    // The frame that shows "time" seconds left, the pointer at `cursor`.
+    sf::Image frame(const sf::Image& picture, sf::Vector2i cursor, float time) {
+        sf::Texture texture;
+        texture.loadFromImage(picture);
+        const sf::Vector2f center = endEffect::waveCenter(cursor, window.getSize());
+        effect->setParameter("center", center.x, center.y);
+        effect->setTexture("tex", nullptr);
+        effect->setParameter("time", time);
+        window.clear();
+        window.draw(sf::Sprite(texture));
+        effect->draw(window);
+        return shown();
+    }
+
+    std::unique_ptr<postFx> effect;
+};
+
+const int ringWidth = 4;
+
+// The mean summed-channel difference of two pictures in each ring of `ringWidth` pixels around
+// `cursor`, from the pointer out.
+std::vector<double> changeByRing(const sf::Image& a, const sf::Image& b, sf::Vector2i cursor) {
+    std::vector<double> sum, count;
+    for (unsigned y = 0; y < height; ++y)
+        for (unsigned x = 0; x < width; ++x) {
+            const double dx = double(x) - cursor.x, dy = double(y) - cursor.y;
+            const auto ring = static_cast<std::size_t>(std::hypot(dx, dy) / ringWidth);
+            if (ring >= sum.size()) {
+                sum.resize(ring + 1);
+                count.resize(ring + 1);
+            }
+            sum[ring] += channelDifference(a.getPixel(x, y), b.getPixel(x, y));
+            ++count[ring];
+        }
+    for (std::size_t ring = 0; ring < sum.size(); ++ring)
+        sum[ring] /= count[ring];
+    return sum;
+}
+
+// The outermost ring that changed; 0 when none did.
+std::size_t lastChanged(const std::vector<double>& rings) {
+    for (std::size_t ring = rings.size(); ring-- > 0;)
+        if (rings[ring] > 1)
+            return ring;
+    return 0;
+}
+
+double strongest(const std::vector<double>& rings) {
+    return *std::max_element(rings.begin(), rings.end());
+}
+
+} // namespace
+
+// The win's light rides the ripple: on a dark floor and on a pale one alike, it reaches as far
+// as the ripple reaches, its brightest ring lies at the ripple's front, and both spread out
+// with the wave's time.
+TEST_F(waveOverPictures, CursorWaveLightRidesTheFrontOfTheRipple) {
+    const sf::Vector2i corner(0, height - 1); // the rings spread over the whole window
+    std::size_t frontBefore = 0;
+    for (float time : {1.5f, 1.3f, 1.1f, 0.9f}) {
+        SCOPED_TRACE(time);
+        const std::size_t ripple =
+            lastChanged(changeByRing(frame(board, corner, time), board, corner));
+        EXPECT_GT(ripple, frontBefore) << "the ripple spreads";
+        frontBefore = ripple;
+        for (sf::Color floor : {darkFloor, paleFloor}) {
+            SCOPED_TRACE(floor.r);
+            const sf::Image flat = flatPicture(floor);
+            const std::vector<double> light = changeByRing(frame(flat, corner, time), flat, corner);
+            const std::size_t reach = lastChanged(light);
+            const std::size_t brightest =
+                std::max_element(light.begin(), light.end()) - light.begin();
+            const std::size_t wavelength = 40 / ringWidth;
+            EXPECT_LE(reach, ripple + wavelength / 2) << "light ahead of the ripple";
+            EXPECT_GE(reach + wavelength / 2, ripple) << "the ripple's front unlit";
+            EXPECT_GE(brightest + wavelength, reach) << "the brightest ring behind the front";
+            EXPECT_GT(light[brightest], 90) << "a rim too faint to read on this floor";
+        }
+    }
+}
+
+// The light comes up as the wave starts, swells out from the pointer, fades over the second
+// half and is gone at the end: the last frame is the board.
+TEST_F(waveOverPictures, CursorWaveLightSwellsAndIsGoneByTheEnd) {
+    const sf::Vector2i middle(width / 2, height / 2);
+    for (sf::Color floor : {darkFloor, paleFloor}) {
+        SCOPED_TRACE(floor.r);
+        const sf::Image flat = flatPicture(floor);
+        auto lightAt = [&](float time) {
+            return changeByRing(frame(flat, middle, time), flat, middle);
+        };
+        const std::vector<double> first = lightAt(1.58f), early = lightAt(1.3f);
+        EXPECT_GT(early[0], first[0] + 30) << "the glow at the pointer swells";
+        EXPECT_GT(lastChanged(early), lastChanged(first)) << "and spreads";
+        double before = strongest(early);
+        for (float time : {0.8f, 0.5f, 0.25f, 0.08f}) {
+            SCOPED_TRACE(time);
+            const double now = strongest(lightAt(time));
+            EXPECT_LT(now, before) << "the light fades";
+            before = now;
+        }
+        EXPECT_LT(before, 30) << "a glimmer is left";
+        for (float time : {0.f, -0.033f}) {
+            EXPECT_EQ(meanDifference(frame(flat, middle, time), flat), 0.0) << time;
+        }
+    }
+}
+
+// Whatever the light does, the player still sees the board: at every moment of the wave, each
+// quadrant keeps its colour everywhere but in the band of the rim, a wavelength either side of
+// its brightest ring.
+TEST_F(waveOverPictures, CursorWaveKeepsTheBoardRecognisable) {
+    const sf::Vector2i middle(width / 2, height / 2);
+    const sf::Image flat = flatPicture(darkFloor);
+    for (float time = 1.6f; time > 0; time -= 0.1f) {
+        SCOPED_TRACE(time);
+        const std::vector<double> light = changeByRing(frame(flat, middle, time), flat, middle);
+        const double rim =
+            ringWidth * double(std::max_element(light.begin(), light.end()) - light.begin());
+        const sf::Image shownNow = frame(board, middle, time);
+        int kept = 0, points = 0;
+        for (unsigned y = 10; y < height - 10; y += 20)
+            for (unsigned x = 10; x < width - 10; x += 20) {
+                const double r = std::hypot(double(x) - middle.x, double(y) - middle.y);
+                // Clear of the rim and of the borders between the quadrants, which the
+                // ripple blurs.
+                if (std::abs(r - rim) < 40 || std::abs(int(x) - int(width / 2)) < 14 ||
+                    std::abs(int(y) - int(height / 2)) < 14)
+                    continue;
+                const int quadrant = (y < height / 2 ? 0 : 2) + (x < width / 2 ? 0 : 1);
+                kept += nearestQuadrant(shownNow, x, y) == quadrant;
+                ++points;
+            }
+        EXPECT_EQ(kept, points);
+    }
+}
+
 TEST_F(effectOnBoard, ProgressiveBlurSmoothsTheBoardUpright) {
     workingDirectory inside(QUARN_RUN_DIR);
     sf::Clock clock;
