@@ -76,15 +76,15 @@ class Launcher:
             f.write("#!/bin/sh\n" + text)
         os.chmod(path, 0o755)
 
-    def start(self):
-        """Starts the launcher; its status and how long it took."""
+    def start(self, status=7):
+        """Starts the launcher and checks how it ended; how long it took."""
         env = {"HOME": self.home, "DISPLAY": ":0",
                "PATH": self.stubs + os.pathsep + os.environ["PATH"]}
         began = time.monotonic()
         done = subprocess.run([self.launcher], env=env, capture_output=True, text=True)
         for name in os.listdir(self.stubs):
             os.remove(os.path.join(self.stubs, name))
-        assert done.returncode == 7, (done.returncode, done.stderr)
+        assert done.returncode == status, (done.returncode, done.stderr)
         return time.monotonic() - began
 
     def leftovers(self):
@@ -121,13 +121,30 @@ def test(args):
         assert LOCK_WAIT - 0.5 < took < LOCK_WAIT + SLACK, took
         assert read(game.record) == read(OLD_RECORD)
 
-        # A start that fails before its rename (a full disk, a kill) leaves the record whole,
-        # and the next start clears what it left behind.
-        for failing in ("exit 1\n", 'kill -9 "$PPID"\n'):
-            for command in ("sync", "mv"):
-                game.stub(command, failing)
-                game.start()
-                assert read(game.record) == read(OLD_RECORD), (command, failing)
+        # A start that fails or dies before its rename leaves the record whole; what a start
+        # that died left behind is cleared by a start a while later.
+        for command, failing, status in (("sync", "exit 1", 7), ("mv", "exit 1", 7),
+                                         ("sync", 'kill -9 "$PPID"', -9),
+                                         ("mv", 'kill -9 "$PPID"', 7)):
+            game.stub(command, failing + "\n")
+            game.start(status)
+            assert read(game.record) == read(OLD_RECORD), (command, failing)
+        assert game.leftovers(), "the start killed before its rename left its file"
+        for name in game.leftovers():
+            long_ago = time.time() - 120
+            os.utime(os.path.join(game.sav, name), (long_ago, long_ago))
+
+        # The game records a win after the launcher read the record: the launcher leaves the
+        # game's record, and the next start renames what it holds then.
+        won = b"level/09 Apex/1 Pebbles\nlevel/own/new\n"
+        game.stub("flock", "printf '%s' > sav/won && /bin/mv sav/won sav/terminatedLevel.sav\n"
+                  'exec "%s" "$@"\n' % (won.decode().replace("\n", "\\n"), shutil.which("flock")))
+        game.start()
+        assert read(game.record) == won, read(game.record)
+        game.start()
+        assert read(game.record) == b"level/10 Apex/1 Pebbles\nlevel/own/new\n"
+        shutil.copyfile(OLD_RECORD, game.record)
+        os.chmod(game.record, 0o640)
 
         # The rename happens under the game's lock: a game trying it then would not get it.
         game.stub("mv", 'if flock -n "%s" true; then echo free > "%s"; fi\nexec /bin/mv "$@"\n'
