@@ -134,3 +134,16 @@ void openCentred(sf::RenderWindow& window, unsigned width, unsigned height, cons
         sf::Vector2i(static_cast<int>(desktop.width / 2) - static_cast<int>(size.x / 2),
                      static_cast<int>(desktop.height / 2) - static_cast<int>(size.y / 2)));
 }
+
+displayConnection::displayConnection() : display(XOpenDisplay(nullptr)) {}
+
+void displayConnection::closer::operator()(_XDisplay* display) const {
+    XCloseDisplay(display);
+}
+
+std::string displayConnection::failure() const {
+    const std::string name = XDisplayName(nullptr);
+    if (name.empty())
+        return "quarn: cannot open an X display: DISPLAY is not set";
+    return "quarn: cannot open the X display \"" + name + "\"";
+}

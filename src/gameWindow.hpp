@@ -3,6 +3,9 @@
 
 #include <SFML/Graphics.hpp>
 #include <memory>
+#include <string>
+
+struct _XDisplay; // Xlib's Display
 
 // The one window of the game. SFML 2.5 windows do not time their frames, and the end-of-level
 // effects need the length of the last displayed frame, so every display goes through here.
@@ -61,3 +64,20 @@ private:
 // using the integer halves of the desktop and of the size the new window reports.
 void openCentred(sf::RenderWindow& window, unsigned width, unsigned height, const char* title,
                  sf::Uint32 style);
+
+// A connection to the X display, opened before SFML is touched: SFML aborts the process when it
+// cannot open the display. Kept for the run, so that a server that resets when its last client
+// leaves cannot do so between this connection and SFML's own.
+class displayConnection {
+public:
+    displayConnection();
+    bool opened() const { return display != nullptr; }
+    // The one line that says which display could not be opened.
+    std::string failure() const;
+
+private:
+    struct closer {
+        void operator()(_XDisplay* display) const;
+    };
+    std::unique_ptr<_XDisplay, closer> display;
+};

@@ -43,6 +43,11 @@ void reportBadLevel(const std::string& message) {
 }
 
 int main(int, char**) {
+    const displayConnection display;
+    if (!display.opened()) {
+        std::cerr << display.failure() << std::endl;
+        return 1;
+    }
     intro();
     gameWindow window;
     int rememberedPack = 0;

@@ -145,9 +145,11 @@ class Game:
     """The game started in a fresh run directory: the staged data, a chosen level tree, sav/.
     `special` lists files made in that directory once the tree is copied: (path, Special).
     Given `beside`, another Game, it is a second copy of the game started in that one's
-    directory instead, as by the same player."""
+    directory instead, as by the same player. `env` changes the environment (None removes a
+    variable); `preexec` runs in the game's process before it starts (limits, a user)."""
 
-    def __init__(self, args, levels=None, progress=None, special=(), beside=None):
+    def __init__(self, args, levels=None, progress=None, special=(), beside=None, env=None,
+                 preexec=None):
         self.owns_dir = beside is None
         if beside is not None:
             self.dir = beside.dir
@@ -164,13 +166,21 @@ class Game:
         for path, kind in special:
             kind.make(os.path.join(self.dir, path))
         self.lines = []
+        environment = dict(os.environ)
+        for name, value in (env or {}).items():
+            if value is None:
+                environment.pop(name, None)
+            else:
+                environment[name] = value
         self.proc = subprocess.Popen([args.game], cwd=self.dir, stdout=subprocess.PIPE,
-                                     stderr=subprocess.PIPE, text=True)
+                                     stderr=subprocess.PIPE, text=True, env=environment,
+                                     preexec_fn=preexec)
         self.stderr = []
-        threading.Thread(target=self._collect, args=(self.proc.stdout, self.lines),
-                         daemon=True).start()
-        threading.Thread(target=self._collect, args=(self.proc.stderr, self.stderr),
-                         daemon=True).start()
+        self.readers = [threading.Thread(target=self._collect, args=(stream, into), daemon=True)
+                        for stream, into in ((self.proc.stdout, self.lines),
+                                             (self.proc.stderr, self.stderr))]
+        for reader in self.readers:
+            reader.start()
 
     @staticmethod
     def _collect(stream, into):
@@ -209,6 +219,11 @@ class Game:
             self.proc.kill()
             raise AssertionError("the game did not end within %d s" % timeout)
 
+    def wait_output(self, timeout=5):
+        """Once the game has ended: every line it wrote is in lines and stderr."""
+        for reader in self.readers:
+            reader.join(timeout)
+
     def wait_line(self, text, timeout=5):
         deadline = time.time() + timeout
         while time.time() < deadline:
@@ -223,6 +238,15 @@ class Game:
             self.proc.wait()
         if self.owns_dir:
             shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def free_display():
+    """The name of an X display that no server answers on."""
+    for number in range(5999, 5000, -1):
+        if not os.path.exists("/tmp/.X11-unix/X%d" % number) \
+                and not os.path.exists("/tmp/.X%d-lock" % number):
+            return ":%d" % number
+    raise RuntimeError("every display number is taken")
 
 
 # Pauses long enough for a 30 frames per second loop to see each action.

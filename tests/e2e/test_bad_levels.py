@@ -172,6 +172,16 @@ PLAYED = [
      "solve"),
 ]
 
+# Displays that cannot be opened, and the one line the game says it with (None: unset).
+NO_DISPLAY = [
+    ("display unset", None, "quarn: cannot open an X display: DISPLAY is not set"),
+    ("empty display", "", "quarn: cannot open an X display: DISPLAY is not set"),
+    ("malformed display", "no display here",
+     'quarn: cannot open the X display "no display here"'),
+    # Former bugs: the graphics library aborted the game (SIGABRT).
+    ("no server", q.free_display(), 'quarn: cannot open the X display "%s"' % q.free_display()),
+]
+
 BROWSER = (640, 480)
 ROWS = 8  # the browser lists this many levels of a pack
 
@@ -223,6 +233,24 @@ def refused(args, root, name, description, message):
             message = "error with the filename:%s/level.xml" % paths[0]
         expected = [REPORT + m for m in (READER if message is None else [message])]
         assert len(game.lines) == 1 and game.lines[0] in expected, (name, game.lines)
+    finally:
+        game.finish()
+        shutil.rmtree(levels)
+
+
+def no_display(args, root, name, display, line):
+    """Without a display to open, the game says which in one line and ends with status 1,
+    having touched nothing."""
+    levels = os.path.join(root, name)
+    make_levels(levels, "pack", [("one", BODY, {})])
+    game = q.Game(args, levels=levels, progress="level/pack/1 one\n", env={"DISPLAY": display})
+    try:
+        assert game.wait_exit(10) == 1, (name, game.proc.returncode)
+        game.wait_output()
+        assert game.stderr == [line], (name, game.stderr)
+        assert game.lines == [], (name, game.lines)
+        assert game.progress() == b"level/pack/1 one\n"
+        assert os.listdir(os.path.join(game.dir, "sav")) == ["terminatedLevel.sav"]
     finally:
         game.finish()
         shutil.rmtree(levels)
@@ -347,6 +375,8 @@ ALONE = dict(
     [(name, functools.partial(refused, name=name, description=description, message=message))
      for name, description, message in REFUSED]
     + [(name, functools.partial(progress_kept, name=name, kind=kind)) for name, kind in PROGRESS]
+    + [(name, functools.partial(no_display, name=name, display=display, line=line))
+       for name, display, line in NO_DISPLAY]
     + [("two copies", functools.partial(two_copies, name="two copies")),
        ("line-feed name", functools.partial(line_feed_name, name="line-feed name")),
        ("huge window", functools.partial(huge_window, name="huge window"))])
