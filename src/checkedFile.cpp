@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <new>
@@ -102,10 +103,10 @@ void syncDirectoryOf(const std::string& path) {
         ::fsync(dir.get());
 }
 
-bool writeAll(int fd, const std::string& bytes) {
+bool writeAllAt(int fd, const char* data, std::size_t size, off_t offset) {
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    while (done < size) {
+        const ssize_t n = ::pwrite(fd, data + done, size - done, offset + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -117,18 +118,51 @@ bool writeAll(int fd, const std::string& bytes) {
 
 } // namespace
 
-bool replaceFile(const std::string& path, const std::string& bytes) {
+replaceStatus replaceFile(const std::string& path, const std::string& bytes,
+                          const std::function<bool()>& unchanged) {
     std::string name = path + ".XXXXXX";
     descriptor file(::mkostemp(name.data(), O_CLOEXEC));
     if (file.get() < 0)
-        return false;
-    const bool placed = writeAll(file.get(), bytes) && ::fchmod(file.get(), regularMode()) == 0 &&
-                        ::fsync(file.get()) == 0 && file.close() &&
-                        std::rename(name.c_str(), path.c_str()) == 0;
-    if (!placed) {
+        return replaceStatus::noTemporary;
+    replaceStatus status = replaceStatus::replaced;
+    if (!writeAllAt(file.get(), bytes.data(), bytes.size(), 0) ||
+        ::fchmod(file.get(), regularMode()) != 0 || ::fsync(file.get()) != 0 || !file.close())
+        status = replaceStatus::notWritten;
+    else if (unchanged && !unchanged())
+        status = replaceStatus::changed;
+    else if (std::rename(name.c_str(), path.c_str()) != 0)
+        status = replaceStatus::notWritten;
+    if (status != replaceStatus::replaced) {
         ::unlink(name.c_str());
-        return false;
+        return status;
     }
     syncDirectoryOf(path);
-    return true;
+    return replaceStatus::replaced;
+}
+
+bool rewriteInPlace(const std::string& path, const std::string& before, const std::string& after) {
+    if (path.find('\0') != std::string::npos)
+        return false;
+    descriptor file(
+        ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat status;
+    if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<std::uintmax_t>(status.st_size) != before.size())
+        return false;
+    std::size_t shared = 0;
+    while (shared < before.size() && shared < after.size() && before[shared] == after[shared])
+        shared++;
+    const off_t start = static_cast<off_t>(shared);
+    if (writeAllAt(file.get(), after.data() + shared, after.size() - shared, start) &&
+        ::ftruncate(file.get(), static_cast<off_t>(after.size())) == 0 && ::fsync(file.get()) == 0)
+        return file.close();
+    // Shrinking needs no room: a full disk or a size limit still lets the old size come back.
+    writeAllAt(file.get(), before.data() + shared, before.size() - shared, start);
+    ::ftruncate(file.get(), static_cast<off_t>(before.size()));
+    ::fsync(file.get());
+    return false;
+}
+
+void ignoreFileSizeSignal() {
+    std::signal(SIGXFSZ, SIG_IGN);
 }

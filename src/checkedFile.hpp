@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // How reading a file, or a picture from it, ended. Files are opened without blocking and read
@@ -46,7 +47,29 @@ fileStatus openRegular(const std::string& path, std::size_t maxBytes, descriptor
 // Reads the regular file at `path` whole into `bytes` when it holds at most `maxBytes` bytes.
 fileStatus readRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes);
 
+// How replacing a file ended. Whatever the end, no new file is left beside it.
+enum class replaceStatus {
+    replaced,
+    noTemporary, // no new file could be made beside it: a directory not writable, no inode...
+    notWritten,  // the new file could not be written or put in place: a full disk, a size limit
+    changed,     // the caller's check found the file changed since it was read
+};
+
 // Writes `bytes` to a new file beside `path`, then renames it over `path`: a crash or a full
 // disk at any moment leaves the old file or the new one whole, and a link at `path` is
-// replaced, never followed. False when the new file could not be put in place.
-bool replaceFile(const std::string& path, const std::string& bytes);
+// replaced, never followed. `unchanged`, when given, is asked just before the rename whether
+// `path` still holds what the caller based `bytes` on; when it says no, nothing is replaced.
+replaceStatus replaceFile(const std::string& path, const std::string& bytes,
+                          const std::function<bool()>& unchanged = {});
+
+// Turns the regular file at `path`, which holds `before`, into one holding `after` without a
+// new file, for a directory where none can be made. Only the bytes past the start that both
+// share are written, and on a failure `before`'s are put back and the size restored, so that
+// when `after` begins with `before` a full disk or a size limit leaves the file as it was. A
+// link at `path` is not followed. False when the file was not rewritten: then it holds
+// `before` still, unless the system failed even to put that back.
+bool rewriteInPlace(const std::string& path, const std::string& before, const std::string& after);
+
+// Makes a write past the file-size limit (ulimit -f) fail with EFBIG like any other failed
+// write, where by default the process would be killed (SIGXFSZ) in the middle of it.
+void ignoreFileSizeSignal();

@@ -109,7 +109,7 @@ void terminate(std::string path) {
             content += entry;
             content += '\n';
         }
-        if (!replaceFile(saveFile, content)) {
+        if (replaceFile(saveFile, content) != replaceStatus::replaced) {
             throw saveFailed;
         }
     }

@@ -36,7 +36,7 @@ void canvas::savePng(const std::string& path) const {
     std::string png;
     if (cairo_surface_write_to_png_stream(pixels.get(), appendBytes, &png) !=
             CAIRO_STATUS_SUCCESS ||
-        !replaceFile(path, png)) {
+        replaceFile(path, png) != replaceStatus::replaced) {
         throw std::runtime_error("cannot write " + path);
     }
 }
