@@ -1,4 +1,5 @@
 // Entry point: the splash screen, then the outer loop that alternates between browser and board.
+#include "checkedFile.hpp"
 #include "explorer.hpp"
 #include "globalDef.hpp"
 #include "niveau.hpp"
@@ -43,6 +44,7 @@ void reportBadLevel(const std::string& message) {
 }
 
 int main(int, char**) {
+    ignoreFileSizeSignal();
     const displayConnection display;
     if (!display.opened()) {
         std::cerr << display.failure() << std::endl;

@@ -8,8 +8,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
-#include <utility>
 
 namespace sauvegarde {
 
@@ -22,38 +20,22 @@ const char* const saveFailed = "fichier de sauvegarde inexistant";
 const char* const lockFile = "sav/terminatedLevel.sav.lock";
 
 // Held by one copy of the game at a time, from reading the record to replacing it. Made
-// without following a link, so that no file is ever created elsewhere through one.
+// without following a link, so that no file is ever created elsewhere through one. A lock that
+// cannot be made or taken (sav/ not writable, a link in its place) is gone without.
 class recordLock {
 public:
     recordLock()
-        : fd(::open(lockFile, O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                    0644)) {
+        : file(::open(lockFile, O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                      0644)) {
         struct stat status;
-        if (fd >= 0 && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || !lock())) {
-            ::close(fd);
-            fd = -1;
+        if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
+            return;
+        while (::flock(file.get(), LOCK_EX) != 0 && errno == EINTR) {
         }
     }
-    recordLock(const recordLock&) = delete;
-    recordLock& operator=(const recordLock&) = delete;
-    // Closing lets the lock go.
-    ~recordLock() {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
-
-    bool held() const { return fd >= 0; }
 
 private:
-    bool lock() {
-        int locked;
-        while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
-        }
-        return locked == 0;
-    }
-
-    int fd;
+    descriptor file; // closing it lets the lock go
 };
 
 // The entries of a record: its lines, the last one also without its line feed.
@@ -66,6 +48,58 @@ std::list<std::string> linesOf(const std::string& bytes) {
         start = end + 1;
     }
     return lines;
+}
+
+std::string textOf(const std::list<std::string>& record) {
+    std::string content;
+    for (const std::string& entry : record) {
+        content += entry;
+        content += '\n';
+    }
+    return content;
+}
+
+// Tries at writing a record before giving up on a file that keeps changing under it.
+const int recordTries = 4;
+
+// Reads the record again, adds `path` to it and writes it back; the record as it then stands.
+// A copy of the game that went on without the lock may replace the record meanwhile: what it
+// wrote is then read in and the record written again.
+std::list<std::string> recordWith(const std::string& path) {
+    for (int attempt = 0; attempt < recordTries; attempt++) {
+        // A record that cannot be read whole, a FIFO, a device or one past the bound, is not
+        // the game's to replace: it may hold what the player wants kept.
+        std::string bytes;
+        const fileStatus onDisk = readRegularFile(saveFile, maxFileBytes, bytes);
+        if (onDisk != fileStatus::read && onDisk != fileStatus::missing) {
+            throw saveFailed;
+        }
+        std::list<std::string> record = linesOf(bytes);
+        if (std::find(record.begin(), record.end(), path) != record.end()) {
+            return record;
+        }
+        record.push_back(path);
+        const std::string content = textOf(record);
+        const auto unchanged = [&] {
+            std::string now;
+            return readRegularFile(saveFile, maxFileBytes, now) == onDisk && now == bytes;
+        };
+        switch (replaceFile(saveFile, content, unchanged)) {
+        case replaceStatus::replaced:
+            return record;
+        case replaceStatus::changed:
+            continue;
+        case replaceStatus::noTemporary:
+            // In a sav/ the player cannot write in, the record itself may still be writable.
+            if (onDisk == fileStatus::read && rewriteInPlace(saveFile, bytes, content)) {
+                return record;
+            }
+            throw saveFailed;
+        case replaceStatus::notWritten:
+            throw saveFailed;
+        }
+    }
+    throw saveFailed;
 }
 
 } // namespace
@@ -87,33 +121,15 @@ void terminate(std::string path) {
     if (isTerminated(path)) {
         return;
     }
-    levelList.push_back(path);
     // Another copy of the game may be recording a win at the same time: under the lock, the
     // record is read again and the level added to what is there, so that no win is lost.
     const recordLock lock;
-    if (!lock.held()) {
-        throw saveFailed;
+    try {
+        levelList = recordWith(path);
+    } catch (const char*) {
+        levelList.push_back(path);
+        throw;
     }
-    // A record that cannot be read whole, a FIFO, a device or one past the bound, is not the
-    // game's to replace: it may hold what the player wants kept.
-    std::string bytes;
-    const fileStatus onDisk = readRegularFile(saveFile, maxFileBytes, bytes);
-    if (onDisk != fileStatus::read && onDisk != fileStatus::missing) {
-        throw saveFailed;
-    }
-    std::list<std::string> record = linesOf(bytes);
-    if (std::find(record.begin(), record.end(), path) == record.end()) {
-        record.push_back(path);
-        std::string content;
-        for (const std::string& entry : record) {
-            content += entry;
-            content += '\n';
-        }
-        if (replaceFile(saveFile, content) != replaceStatus::replaced) {
-            throw saveFailed;
-        }
-    }
-    levelList = std::move(record);
 }
 
 } // namespace sauvegarde

@@ -16,7 +16,9 @@ constexpr std::size_t maxFileBytes = std::size_t(64) << 20;
 void init();
 bool isTerminated(std::string path);
 // Records a newly solved level and rewrites the file; throws the same message on failure, and
-// when the file is there but cannot be read whole, which it then leaves as it is.
+// when the file is there but cannot be read whole, which it then leaves as it is. A failed
+// write leaves the old file whole. Where no new file can be made beside it, the file is
+// rewritten in place.
 void terminate(std::string path);
 
 } // namespace sauvegarde

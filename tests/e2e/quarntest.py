@@ -146,10 +146,11 @@ class Game:
     `special` lists files made in that directory once the tree is copied: (path, Special).
     Given `beside`, another Game, it is a second copy of the game started in that one's
     directory instead, as by the same player. `env` changes the environment (None removes a
-    variable); `preexec` runs in the game's process before it starts (limits, a user)."""
+    variable); `preexec` runs in the game's process before it starts (limits, a user);
+    `prepare`, given the directory, runs once its files are made."""
 
     def __init__(self, args, levels=None, progress=None, special=(), beside=None, env=None,
-                 preexec=None):
+                 preexec=None, prepare=None):
         self.owns_dir = beside is None
         if beside is not None:
             self.dir = beside.dir
@@ -165,6 +166,8 @@ class Game:
                 f.write(progress)
         for path, kind in special:
             kind.make(os.path.join(self.dir, path))
+        if prepare is not None:
+            prepare(self.dir)
         self.lines = []
         environment = dict(os.environ)
         for name, value in (env or {}).items():

@@ -3,6 +3,7 @@ or plays, and the game always ends with status 0, never with a crash or a hang."
 import functools
 import os
 import random
+import resource
 import shutil
 import struct
 import subprocess
@@ -172,6 +173,48 @@ PLAYED = [
      "solve"),
 ]
 
+# Wins recorded under what a player's system may impose. Each: name, a preparation of the run
+# directory, what the game's process is started with, whether the win is recorded, and the lines
+# the game writes on standard error.
+SAVE_FAILED = "fichier de sauvegarde inexistant"
+VSYNC = "Setting vertical sync not supported"  # the graphics library's, under Xvfb
+OLD_PROGRESS = "level/pack/0 an earlier win\n"
+
+
+def nobody():
+    """Run as a user who is no owner of the run directory, as root would write everywhere."""
+    os.setgid(65534)
+    os.setuid(65534)
+
+
+def size_limit(limit):
+    def apply():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+    return apply
+
+
+def read_only_sav(record_mode):
+    def prepare(directory):
+        os.chmod(directory, 0o755)
+        os.chmod(os.path.join(directory, "sav", "terminatedLevel.sav"), record_mode)
+        os.chmod(os.path.join(directory, "sav"), 0o555)
+    return prepare
+
+
+AT_A_WIN = [
+    ("read-only progress", read_only_sav(0o644), nobody, False, [SAVE_FAILED]),
+    # Former bugs: under a file-size limit (ulimit -f) the game was killed by SIGXFSZ and left a
+    # half-written file beside the record. The write fails: the old record stays whole, nothing
+    # is left beside it, and one line says so.
+    ("size limit", None, size_limit(10), False, [SAVE_FAILED]),
+    ("size limit at the record's size", None, size_limit(len(OLD_PROGRESS)), False,
+     [SAVE_FAILED]),
+    ("size limit past the record", None, size_limit(len(OLD_PROGRESS) + 5), False,
+     [SAVE_FAILED]),
+    # Former bugs: no new file can be made beside the record, and the win was lost.
+    ("read-only sav", read_only_sav(0o666), nobody, True, []),
+]
+
 # Displays that cannot be opened, and the one line the game says it with (None: unset).
 NO_DISPLAY = [
     ("display unset", None, "quarn: cannot open an X display: DISPLAY is not set"),
@@ -251,6 +294,33 @@ def no_display(args, root, name, display, line):
         assert game.lines == [], (name, game.lines)
         assert game.progress() == b"level/pack/1 one\n"
         assert os.listdir(os.path.join(game.dir, "sav")) == ["terminatedLevel.sav"]
+    finally:
+        game.finish()
+        shutil.rmtree(levels)
+
+
+def win_recorded(args, root, name, prepare, preexec, recorded, complaint):
+    """The level is solved, the game goes back to the browser and on: the progress file holds
+    the win or is as it was, with nothing beside it but the lock if one could be made."""
+    levels = os.path.join(root, name)
+    paths, _ = make_levels(levels, "pack", [("one", BODY, {})])
+    game = q.Game(args, levels=levels, progress=OLD_PROGRESS, prepare=prepare, preexec=preexec)
+    try:
+        browser = open_browser(game)
+        q.click(browser, 100, 265)
+        board = game.wait_window("Quarn", BOARD, timeout=60)
+        q.settle(1)
+        q.drag(board, *SOLVE)
+        browser = game.wait_window("Quarn", BROWSER, other_than=[board], timeout=60)
+        q.settle(1)
+        q.key("Escape")
+        assert game.wait_exit(60) == 0, name
+        game.wait_output()
+        assert game.progress().decode() == OLD_PROGRESS + (paths[0] + "\n" if recorded else ""), \
+            (name, game.progress())
+        assert [line for line in game.stderr if line != VSYNC] == complaint, (name, game.stderr)
+        beside = set(os.listdir(os.path.join(game.dir, "sav"))) - {"terminatedLevel.sav.lock"}
+        assert beside == {"terminatedLevel.sav"}, (name, beside)
     finally:
         game.finish()
         shutil.rmtree(levels)
@@ -377,6 +447,9 @@ ALONE = dict(
     + [(name, functools.partial(progress_kept, name=name, kind=kind)) for name, kind in PROGRESS]
     + [(name, functools.partial(no_display, name=name, display=display, line=line))
        for name, display, line in NO_DISPLAY]
+    + [(name, functools.partial(win_recorded, name=name, prepare=prepare, preexec=preexec,
+                                recorded=recorded, complaint=complaint))
+       for name, prepare, preexec, recorded, complaint in AT_A_WIN]
     + [("two copies", functools.partial(two_copies, name="two copies")),
        ("line-feed name", functools.partial(line_feed_name, name="line-feed name")),
        ("huge window", functools.partial(huge_window, name="huge window"))])

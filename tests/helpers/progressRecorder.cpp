@@ -1,6 +1,7 @@
 // Records solved levels one after another as the game does after each win, and prints each
 // level's path once its record has returned: the progress tests kill it at random moments and
 // full disks, then read the file it leaves.
+#include "checkedFile.hpp"
 #include "sauvegarde.hpp"
 
 #include <cstdio>
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
         std::fputs("usage: progressRecorder PREFIX FIRST COUNT\n", stderr);
         return 2;
     }
+    // As the game: a write past a file-size limit fails instead of killing it.
+    ignoreFileSizeSignal();
     const std::string prefix = argv[1];
     const long first = std::atol(argv[2]), count = std::atol(argv[3]);
     for (long n = first; n < first + count; n++) {

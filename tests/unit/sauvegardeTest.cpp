@@ -1,6 +1,7 @@
 // The progress file: line rules, exact matching, and rewrites that never lose the old record.
 #include "sauvegarde.hpp"
 
+#include "checkedFile.hpp"
 #include "sauvegardeScratch.hpp"
 
 #include <chrono>
@@ -351,6 +352,95 @@ TEST_F(Sauvegarde, RecordWaitsForTheOtherCopysLock) {
     close(other);
     winner.join();
     EXPECT_EQ(fileBytes(saveFile), "level/pack1/a\nlevel/pack1/x\nlevel/pack1/b\n");
+}
+
+// A lock that cannot be made or taken is gone without: the win is recorded, and a link in the
+// lock's place leads to no file made elsewhere.
+TEST_F(Sauvegarde, WinGoesOnWithoutALock) {
+    struct row {
+        int line;
+        std::function<void()> make;
+    } rows[] = {
+        {__LINE__, [] { std::filesystem::create_directory(recordLock); }},
+        {__LINE__, [] { ASSERT_EQ(mkfifo(recordLock.c_str(), 0600), 0); }},
+        {__LINE__, [] { std::filesystem::create_symlink("../elsewhere", recordLock); }},
+        {__LINE__, [] { std::filesystem::create_symlink(recordLock, recordLock); }},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        std::filesystem::remove_all("sav");
+        saved("level/pack1/a\n");
+        r.make();
+        sauvegarde::init();
+        sauvegarde::terminate("level/pack1/b");
+        EXPECT_EQ(fileBytes(saveFile), "level/pack1/a\nlevel/pack1/b\n");
+        EXPECT_FALSE(std::filesystem::exists("elsewhere"));
+    }
+}
+
+// A sav/ the player cannot write in, with a record they can: the record is rewritten in place,
+// with the lock when there is one already. Run by a child that has given up root, which writes
+// everywhere.
+TEST_F(Sauvegarde, ReadOnlySavRecordsInPlace) {
+    const std::string old = "level/pack1/a\nlevel/pack1/b";
+    struct row {
+        int line;
+        bool lockMade;     // by an earlier copy, before sav/ was made read-only
+        mode_t recordMode; // 0: no record
+        std::string link;  // the record is a link to this file, which holds the old list
+        rlim_t sizeLimit;
+        std::string thrown, record;
+    } rows[] = {
+        {__LINE__, false, 0644, "", RLIM_INFINITY, message, old},
+        {__LINE__, false, 0, "", RLIM_INFINITY, message, ""},
+        // Never written through a link, even one the player may write through.
+        {__LINE__, false, 0666, "elsewhere", RLIM_INFINITY, message, old},
+        // A failed write leaves the old record whole.
+        {__LINE__, false, 0666, "", 30, message, old},
+        {__LINE__, false, 0666, "", 10, message, old},
+        // Former bugs: no new file could be made beside the record, and the win was lost.
+        {__LINE__, false, 0666, "", RLIM_INFINITY, "", old + "\nlevel/pack1/c\n"},
+        {__LINE__, true, 0666, "", RLIM_INFINITY, "", old + "\nlevel/pack1/c\n"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        std::filesystem::remove_all("sav");
+        std::filesystem::remove("elsewhere");
+        std::filesystem::create_directory("sav");
+        if (r.recordMode != 0) {
+            const std::string written = r.link.empty() ? saveFile : r.link;
+            writeFile(written, old);
+            ASSERT_EQ(chmod(written.c_str(), r.recordMode), 0);
+            if (!r.link.empty())
+                std::filesystem::create_symlink("../" + r.link, saveFile);
+        }
+        if (r.lockMade)
+            writeFile(recordLock, "");
+        ASSERT_EQ(chmod("sav", 0555), 0);
+        childRun run = runInChild([&r] {
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                return std::string("cannot give up root");
+            ignoreFileSizeSignal();
+            rlimit size{r.sizeLimit, r.sizeLimit};
+            setrlimit(RLIMIT_FSIZE, &size);
+            try {
+                sauvegarde::init();
+            } catch (const char*) {
+            }
+            std::string got = thrown([] { sauvegarde::terminate("level/pack1/c"); });
+            return (got == "<nothing thrown>" ? "" : got) +
+                   (sauvegarde::isTerminated("level/pack1/c") ? "" : " / lost");
+        });
+        ASSERT_EQ(chmod("sav", 0755), 0);
+        ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
+        EXPECT_EQ(run.output, r.thrown);
+        EXPECT_EQ(fileBytes(r.link.empty() ? saveFile : r.link), r.record);
+        std::vector<std::string> expected;
+        if (r.recordMode != 0)
+            expected.push_back("terminatedLevel.sav");
+        EXPECT_EQ(savEntries(), expected);
+        EXPECT_EQ(std::filesystem::exists(recordLock), r.lockMade);
+    }
 }
 
 // Lowers the largest file the process may write, so that the record breaks off part way.
