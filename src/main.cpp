@@ -39,6 +39,24 @@ void playLevel(niveau& board, gameWindow& window) {
     }
 }
 
+// Records a solved level. Another copy of the game may hold the record's lock: while the win
+// waits for it, the board stays on screen and answers its window, and the player's leaving
+// (Escape or a close request) means not to wait any longer.
+void recordWin(niveau& board, gameWindow& window, const std::string& path) {
+    sf::Clock waiting;
+    sf::Clock frame;
+    bool hurry = false;
+    try {
+        while (!sauvegarde::tryTerminate(path, waiting.getElapsedTime().asSeconds(), hurry)) {
+            hurry = readFrameInput(window).leave;
+            board.draw(window);
+            paceFrame(frame);
+        }
+    } catch (const char* message) {
+        std::cerr << message << std::endl;
+    }
+}
+
 void reportBadLevel(const std::string& message) {
     std::cout << "Erreur dans la description du niveau:" << message << std::endl;
 }
@@ -75,11 +93,7 @@ int main(int, char**) {
             board.displayEscapeEffect(window);
         if (board.won) {
             board.displayWinEffect(window);
-            try {
-                sauvegarde::terminate(path);
-            } catch (const char* message) {
-                std::cerr << message << std::endl;
-            }
+            recordWin(board, window, path);
         }
     }
     return 0;

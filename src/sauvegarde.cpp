@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace sauvegarde {
 
@@ -19,9 +21,10 @@ const char* const saveFile = "sav/terminatedLevel.sav";
 const char* const saveFailed = "fichier de sauvegarde inexistant";
 const char* const lockFile = "sav/terminatedLevel.sav.lock";
 
-// Held by one copy of the game at a time, from reading the record to replacing it. Made
-// without following a link, so that no file is ever created elsewhere through one. A lock that
-// cannot be made or taken (sav/ not writable, a link in its place) is gone without.
+// Held by one copy of the game at a time, from reading the record to replacing it. Only ever
+// tried, never waited for. Made without following a link, so that no file is ever created
+// elsewhere through one. A lock that cannot be made or taken (sav/ not writable, a link in its
+// place) is gone without.
 class recordLock {
 public:
     recordLock()
@@ -30,12 +33,18 @@ public:
         struct stat status;
         if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
             return;
-        while (::flock(file.get(), LOCK_EX) != 0 && errno == EINTR) {
+        int locked;
+        while ((locked = ::flock(file.get(), LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
         }
+        heldElsewhere = locked != 0 && errno == EWOULDBLOCK;
     }
+
+    // Held by another copy of the game.
+    bool busy() const { return heldElsewhere; }
 
 private:
     descriptor file; // closing it lets the lock go
+    bool heldElsewhere = false;
 };
 
 // The entries of a record: its lines, the last one also without its line feed.
@@ -117,18 +126,30 @@ bool isTerminated(std::string path) {
     return std::find(levelList.begin(), levelList.end(), path) != levelList.end();
 }
 
-void terminate(std::string path) {
+bool tryTerminate(std::string path, float waited, bool hurry) {
     if (isTerminated(path)) {
-        return;
+        return true;
     }
-    // Another copy of the game may be recording a win at the same time: under the lock, the
-    // record is read again and the level added to what is there, so that no win is lost.
     const recordLock lock;
+    if (lock.busy() && !hurry && waited < lockPatience) {
+        return false;
+    }
     try {
         levelList = recordWith(path);
     } catch (const char*) {
         levelList.push_back(path);
         throw;
+    }
+    return true;
+}
+
+void terminate(std::string path) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto waited = [&start] {
+        return std::chrono::duration<float>(std::chrono::steady_clock::now() - start).count();
+    };
+    while (!tryTerminate(path, waited(), false)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 

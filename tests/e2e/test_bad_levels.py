@@ -8,6 +8,8 @@ import shutil
 import struct
 import subprocess
 import tempfile
+import threading
+import time
 import zlib
 
 import quarntest as q
@@ -215,6 +217,33 @@ AT_A_WIN = [
     ("read-only sav", read_only_sav(0o666), nobody, True, []),
 ]
 
+# Another copy of the game holds the progress file's lock for good (stopped with Ctrl-Z while it
+# recorded a win) when this one wins. Each: name, what the player does while the win waits,
+# and the earliest and latest the win may be recorded, in seconds after the release that won.
+# Former bugs: the game froze in the lock, its window dead and its close button without effect,
+# and killing it lost the win.
+PATIENCE = 1.0
+
+
+def stretch(board):
+    """The board window made twice as large: the game draws it again, the square on its
+    target, though the win waits."""
+    q.xdotool("windowsize", board, 2 * BOARD[0], 2 * BOARD[1])
+    q.settle(0.3)
+    shot = q.Picture(board)
+    assert (shot.width, shot.height) == (2 * BOARD[0], 2 * BOARD[1])
+    shows(WHITE, (224, 96), "the square on its target, drawn again")(shot)
+    shows(BLACK, (96, 96), "the square's first cell, drawn again")(shot)
+
+
+HELD_LOCK = [
+    ("held lock", lambda board: None, PATIENCE, PATIENCE + 1),
+    ("held lock, window drawn", stretch, PATIENCE, PATIENCE + 1),
+    # The player will not wait: the win is recorded at once.
+    ("held lock, window closed", lambda board: q.X11().close_window(board), 0, PATIENCE - 0.1),
+    ("held lock, Escape", lambda board: q.key("Escape"), 0, PATIENCE - 0.1),
+]
+
 # Displays that cannot be opened, and the one line the game says it with (None: unset).
 NO_DISPLAY = [
     ("display unset", None, "quarn: cannot open an X display: DISPLAY is not set"),
@@ -322,6 +351,55 @@ def win_recorded(args, root, name, prepare, preexec, recorded, complaint):
         beside = set(os.listdir(os.path.join(game.dir, "sav"))) - {"terminatedLevel.sav.lock"}
         assert beside == {"terminatedLevel.sav"}, (name, beside)
     finally:
+        game.finish()
+        shutil.rmtree(levels)
+
+
+def held_lock(args, root, name, action, earliest, latest):
+    """The win waits for the lock at most its patience, the board's window alive meanwhile,
+    and is recorded; the game goes on."""
+    levels = os.path.join(root, name)
+    paths, _ = make_levels(levels, "pack", [("one", BODY, {})])
+    game = q.Game(args, levels=levels, progress=OLD_PROGRESS)
+    lock = os.path.join(game.dir, "sav", "terminatedLevel.sav.lock")
+    holder = subprocess.Popen(["flock", "--no-fork", lock, "sleep", "300"])
+    try:
+        while subprocess.run(["flock", "--nonblock", lock, "true"]).returncode == 0:
+            q.settle(0.05)  # the other copy has not taken it yet
+        browser = open_browser(game)
+        q.click(browser, 100, 265)
+        board = game.wait_window("Quarn", BOARD, timeout=60)
+        q.settle(1)
+        q.press(board, *SOLVE[0])
+        for i in range(1, 7):
+            q.move(board, SOLVE[0][0] + (SOLVE[1][0] - SOLVE[0][0]) * i // 6, SOLVE[0][1])
+        q.settle(0.3)
+        record = []  # when the win reached the file, in seconds after the release
+
+        def watch():
+            while time.time() < released + 10 and not record and os.path.exists(game.dir):
+                if game.progress().decode() != OLD_PROGRESS:
+                    record.append(time.time() - released)
+                time.sleep(0.01)
+        released = time.time()
+        q.xdotool("mouseup", 1)
+        watcher = threading.Thread(target=watch)
+        watcher.start()
+        q.settle(0.1)
+        action(board)
+        browser = game.wait_window("Quarn", BROWSER, other_than=[board], timeout=60)
+        watcher.join()
+        assert record and earliest <= record[0] <= latest, (name, record)
+        assert game.progress().decode() == OLD_PROGRESS + paths[0] + "\n", game.progress()
+        q.settle(1)
+        q.key("Escape")
+        assert game.wait_exit(60) == 0, name
+        game.wait_output()
+        assert [line for line in game.stderr if line != VSYNC] == [], (name, game.stderr)
+        assert holder.poll() is None, "the other copy still holds the lock"
+    finally:
+        holder.kill()
+        holder.wait()
         game.finish()
         shutil.rmtree(levels)
 
@@ -450,6 +528,9 @@ ALONE = dict(
     + [(name, functools.partial(win_recorded, name=name, prepare=prepare, preexec=preexec,
                                 recorded=recorded, complaint=complaint))
        for name, prepare, preexec, recorded, complaint in AT_A_WIN]
+    + [(name, functools.partial(held_lock, name=name, action=action, earliest=earliest,
+                                latest=latest))
+       for name, action, earliest, latest in HELD_LOCK]
     + [("two copies", functools.partial(two_copies, name="two copies")),
        ("line-feed name", functools.partial(line_feed_name, name="line-feed name")),
        ("huge window", functools.partial(huge_window, name="huge window"))])

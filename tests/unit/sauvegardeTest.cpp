@@ -354,8 +354,90 @@ TEST_F(Sauvegarde, RecordWaitsForTheOtherCopysLock) {
     EXPECT_EQ(fileBytes(saveFile), "level/pack1/a\nlevel/pack1/x\nlevel/pack1/b\n");
 }
 
-// A lock that cannot be made or taken is gone without: the win is recorded, and a link in the
-// lock's place leads to no file made elsewhere.
+// The lock of another copy of the game, taken on an open file of its own as that copy would.
+class otherCopysLock {
+public:
+    otherCopysLock() : fd(open(recordLock.c_str(), O_RDONLY | O_CREAT, 0644)) {
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(flock(fd, LOCK_EX), 0);
+    }
+    otherCopysLock(const otherCopysLock&) = delete;
+    otherCopysLock& operator=(const otherCopysLock&) = delete;
+    ~otherCopysLock() { release(); }
+
+    void release() {
+        if (fd >= 0)
+            close(fd);
+        fd = -1;
+    }
+
+private:
+    int fd;
+};
+
+// A copy of the game stopped with Ctrl-Z while it records keeps the lock for good: a win tries
+// it each frame without waiting, and records anyway once it has waited its patience or the player
+// will not wait. Each try is made at a time on a made-up clock, the other copy's lock held or let
+// go; the other copy wrote to the record before the first try.
+TEST_F(Sauvegarde, WinWaitsForAHeldLockNoLongerThanItsPatience) {
+    struct attempt {
+        float waited;
+        bool hurry, held, done;
+    };
+    struct row {
+        int line;
+        std::vector<attempt> attempts;
+    } rows[] = {
+        {__LINE__, {{0.f, false, false, true}}},
+        // Former bugs: the game froze in the lock, its window dead, until the other copy went on.
+        {__LINE__,
+         {{0.f, false, true, false},
+          {0.5f, false, true, false},
+          {sauvegarde::lockPatience - 0.001f, false, true, false},
+          {sauvegarde::lockPatience, false, true, true}}},
+        {__LINE__, {{3.f, false, true, true}}},
+        // The player asks to leave while the win waits.
+        {__LINE__, {{0.f, false, true, false}, {0.2f, true, true, true}}},
+        {__LINE__, {{0.f, true, true, true}}},
+        // The other copy lets its lock go.
+        {__LINE__, {{0.f, false, true, false}, {0.3f, false, false, true}}},
+    };
+    const std::string other = "level/pack1/a\nlevel/pack1/x\n";
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        saved("level/pack1/a\n");
+        sauvegarde::init();
+        writeFile(saveFile, other);
+        otherCopysLock lock;
+        for (const attempt& a : r.attempts) {
+            SCOPED_TRACE(a.waited);
+            if (!a.held)
+                lock.release();
+            EXPECT_EQ(sauvegarde::tryTerminate("level/pack1/b", a.waited, a.hurry), a.done);
+            EXPECT_EQ(fileBytes(saveFile), a.done ? other + "level/pack1/b\n" : other);
+            EXPECT_EQ(sauvegarde::isTerminated("level/pack1/b"), a.done);
+        }
+        EXPECT_EQ(listed(),
+                  (std::vector<std::string>{"level/pack1/a", "level/pack1/x", "level/pack1/b"}));
+        EXPECT_EQ(savEntries(), std::vector<std::string>{"terminatedLevel.sav"});
+    }
+}
+
+// Held for good, the lock holds a win up for its patience, and no longer.
+TEST_F(Sauvegarde, RecordWaitsOutAHeldLock) {
+    saved("level/pack1/a\n");
+    sauvegarde::init();
+    otherCopysLock lock;
+    const auto start = std::chrono::steady_clock::now();
+    sauvegarde::terminate("level/pack1/b");
+    const std::chrono::duration<float> took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took.count(), sauvegarde::lockPatience);
+    EXPECT_LT(took.count(), 2 * sauvegarde::lockPatience);
+    EXPECT_EQ(fileBytes(saveFile), "level/pack1/a\nlevel/pack1/b\n");
+}
+
+// A lock that cannot be made or taken is no reason to wait: the win is recorded at once, and a
+// link in the lock's place leads to no file made elsewhere.
 TEST_F(Sauvegarde, WinGoesOnWithoutALock) {
     struct row {
         int line;
@@ -372,7 +454,7 @@ TEST_F(Sauvegarde, WinGoesOnWithoutALock) {
         saved("level/pack1/a\n");
         r.make();
         sauvegarde::init();
-        sauvegarde::terminate("level/pack1/b");
+        EXPECT_TRUE(sauvegarde::tryTerminate("level/pack1/b", 0.f, false));
         EXPECT_EQ(fileBytes(saveFile), "level/pack1/a\nlevel/pack1/b\n");
         EXPECT_FALSE(std::filesystem::exists("elsewhere"));
     }
