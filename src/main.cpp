@@ -61,13 +61,17 @@ void reportBadLevel(const std::string& message) {
     std::cout << "Erreur dans la description du niveau:" << message << std::endl;
 }
 
-int main(int, char**) {
+int main(int argc, char** argv) {
     ignoreFileSizeSignal();
     const displayConnection display;
     if (!display.opened()) {
         std::cerr << display.failure() << std::endl;
         return 1;
     }
+    // The launcher asks this before it prepares the player's directory. Other arguments are
+    // ignored.
+    if (argc == 2 && std::string(argv[1]) == "--check-display")
+        return 0;
     intro();
     gameWindow window;
     int rememberedPack = 0;

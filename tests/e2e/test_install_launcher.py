@@ -1,10 +1,12 @@
 """The installed launcher builds the player's directory from the install and never harms it.
 
 The installed program is replaced by a stand-in that reports where and how it was started, so
-that each start can be checked on disk without a window.
+that each start can be checked on disk without a window; asked whether the display opens, the
+stand-in asks the built game.
 """
 import inspect
 import os
+import shlex
 import shutil
 import socket
 import subprocess
@@ -17,9 +19,13 @@ PAIRS = 20
 ODD = "a b $(touch pwned) `touch pwned` ;touch pwned\n*"
 
 STAND_IN = """#!/bin/sh
-printf '%s\\0' "$PWD" "$@" > "$QUARN_REPORT"
+if [ "$*" = --check-display ]; then
+    exec %s --check-display
+fi
+printf '%%s\\0' "$PWD" "$@" > "$QUARN_REPORT"
 exit 7
 """
+DISPLAY = os.environ["DISPLAY"]  # the test's own X server
 
 
 def install(args, prefix):
@@ -27,7 +33,7 @@ def install(args, prefix):
                    stdout=subprocess.DEVNULL)
     program = os.path.join(prefix, "lib", "quarn", "quarn")
     with open(program, "w") as f:
-        f.write(STAND_IN)
+        f.write(STAND_IN % shlex.quote(os.path.abspath(args.game)))
     os.chmod(program, 0o755)
     # The test decides which packs the install holds.
     shutil.rmtree(os.path.join(prefix, "share", "quarn", "level"), ignore_errors=True)
@@ -102,7 +108,7 @@ def concurrent_starts(root, prefix, launcher, data, packs):
     to the game, each directory is whole, and nothing appears inside the install."""
     before = tree(prefix)
     homes = [os.path.join(root, "pair%d" % pair) for pair in range(PAIRS)]
-    starts = [Start(root, launcher, {"HOME": home, "DISPLAY": ":0"},
+    starts = [Start(root, launcher, {"HOME": home, "DISPLAY": DISPLAY},
                     report="report%d.%d" % (pair, one), wait=False)
               for pair, home in enumerate(homes) for one in range(2)]
     for started in [started.wait() for started in starts]:
@@ -115,7 +121,8 @@ def concurrent_starts(root, prefix, launcher, data, packs):
 
 def options_and_display(root, launcher, version):
     """The launcher's options work without a display or a home; the game starts only with no
-    argument and a display to open its window on: DISPLAY, or a Wayland socket."""
+    argument and an X display it can open. Without one, the game's one line says which, and
+    nothing is made."""
     runtime = os.path.join(root, "runtime")
     os.makedirs(runtime)
     socket.socket(socket.AF_UNIX).bind(os.path.join(runtime, "wayland-0"))
@@ -124,26 +131,33 @@ def options_and_display(root, launcher, version):
         pass
     home = os.path.join(root, "options")
     usage = "usage: quarn [--help | --version]\n"
+    unset = "quarn: cannot open an X display: DISPLAY is not set\n"
+    free = q.free_display()
     rows = [
         # line, arguments, environment, status, standard output, standard error
         (lineno(), ["--version"], {}, 0, "quarn %s\n" % version, ""),
         (lineno(), ["--help"], {}, 0, usage, ""),
-        (lineno(), ["--x"], {"DISPLAY": ":0"}, 2, "", usage),
+        (lineno(), ["--x"], {"DISPLAY": DISPLAY}, 2, "", usage),
         (lineno(), ["-h"], {}, 2, "", usage),
         (lineno(), ["--help", "--version"], {}, 2, "", usage),
         (lineno(), ["--version", "more"], {}, 2, "", usage),
         (lineno(), ["level"], {}, 2, "", usage),
         (lineno(), [""], {}, 2, "", usage),
-        (lineno(), [], {}, 1, "", "quarn: no display"),
-        (lineno(), [], {"DISPLAY": ""}, 1, "", "quarn: no display"),
-        (lineno(), [], {"XDG_RUNTIME_DIR": runtime}, 7, "", ""),
-        (lineno(), [], {"XDG_RUNTIME_DIR": runtime, "WAYLAND_DISPLAY": "wayland-5"}, 7, "", ""),
+        (lineno(), [], {"DISPLAY": DISPLAY}, 7, "", ""),
+        (lineno(), [], {}, 1, "", unset),
+        (lineno(), [], {"DISPLAY": ""}, 1, "", unset),
+        (lineno(), [], {"XDG_RUNTIME_DIR": runtime}, 1, "", unset),
         (lineno(), [], {"XDG_RUNTIME_DIR": runtime, "WAYLAND_DISPLAY": "wayland-1"}, 1, "",
-         "quarn: no display"),
+         unset),
         (lineno(), [], {"XDG_RUNTIME_DIR": runtime, "WAYLAND_DISPLAY": "wayland-2"}, 1, "",
-         "quarn: no display"),
-        (lineno(), [], {"WAYLAND_DISPLAY": os.path.join(runtime, "wayland-5")}, 7, "", ""),
-        (lineno(), [], {"WAYLAND_DISPLAY": "wayland-0"}, 1, "", "quarn: no display"),
+         unset),
+        (lineno(), [], {"WAYLAND_DISPLAY": "wayland-0"}, 1, "", unset),
+        # Former bugs: DISPLAY named no server, or only a Wayland socket was there (the game
+        # draws on X only): the game started, and the graphics library aborted it.
+        (lineno(), [], {"DISPLAY": free}, 1, "", 'quarn: cannot open the X display "%s"\n' % free),
+        (lineno(), [], {"XDG_RUNTIME_DIR": runtime, "WAYLAND_DISPLAY": "wayland-5"}, 1, "",
+         unset),
+        (lineno(), [], {"WAYLAND_DISPLAY": os.path.join(runtime, "wayland-5")}, 1, "", unset),
     ]
     for line, arguments, env, status, stdout, stderr in rows:
         shutil.rmtree(home, ignore_errors=True)
@@ -173,7 +187,7 @@ def test(args):
         launcher = os.path.join(prefix, "bin", "quarn")
         home = os.path.join(root, "home" + ODD)
         player = os.path.join(home, ".local", "share", "quarn")
-        env = {"HOME": home, "DISPLAY": ":0"}
+        env = {"HOME": home, "DISPLAY": DISPLAY}
 
         # The player dropped a pack of their own, and one named like an installed pack.
         for name in ("own", "mine"):
@@ -227,7 +241,7 @@ def test(args):
 
         options_and_display(root, launcher, q.project_version(args))
 
-        started = Start(root, launcher, {"DISPLAY": ":0"})
+        started = Start(root, launcher, {"DISPLAY": DISPLAY})
         assert started.status != 0 and started.report is None
         assert "HOME" in started.stderr, started.stderr
 
