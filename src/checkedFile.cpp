@@ -116,10 +116,38 @@ bool writeAllAt(int fd, const char* data, std::size_t size, off_t offset) {
     return true;
 }
 
+// Puts the written file `name` in place of `path`.
+replaceStatus putInPlace(const std::string& name, const std::string& path,
+                         displacedFile* displaced) {
+    if (displaced == nullptr)
+        return std::rename(name.c_str(), path.c_str()) == 0 ? replaceStatus::replaced
+                                                            : replaceStatus::notWritten;
+    displaced->known = false;
+    if (::renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+        displaced->known = true;
+        displaced->status = readRegularFile(name, displaced->maxBytes, displaced->bytes);
+        ::unlink(name.c_str());
+        return replaceStatus::replaced;
+    }
+    if (errno == ENOENT) {
+        if (::renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0)
+            return errno == EEXIST ? replaceStatus::changed : replaceStatus::notWritten;
+        displaced->known = true;
+        displaced->status = fileStatus::missing;
+        displaced->bytes.clear();
+        return replaceStatus::replaced;
+    }
+    // A file system that cannot swap files.
+    if (errno != EINVAL && errno != ENOSYS)
+        return replaceStatus::notWritten;
+    return std::rename(name.c_str(), path.c_str()) == 0 ? replaceStatus::replaced
+                                                        : replaceStatus::notWritten;
+}
+
 } // namespace
 
 replaceStatus replaceFile(const std::string& path, const std::string& bytes,
-                          const std::function<bool()>& unchanged) {
+                          const std::function<bool()>& unchanged, displacedFile* displaced) {
     std::string name = path + ".XXXXXX";
     descriptor file(::mkostemp(name.data(), O_CLOEXEC));
     if (file.get() < 0)
@@ -130,8 +158,8 @@ replaceStatus replaceFile(const std::string& path, const std::string& bytes,
         status = replaceStatus::notWritten;
     else if (unchanged && !unchanged())
         status = replaceStatus::changed;
-    else if (std::rename(name.c_str(), path.c_str()) != 0)
-        status = replaceStatus::notWritten;
+    else
+        status = putInPlace(name, path, displaced);
     if (status != replaceStatus::replaced) {
         ::unlink(name.c_str());
         return status;

@@ -52,15 +52,30 @@ enum class replaceStatus {
     replaced,
     noTemporary, // no new file could be made beside it: a directory not writable, no inode...
     notWritten,  // the new file could not be written or put in place: a full disk, a size limit
-    changed,     // the caller's check found the file changed since it was read
+    changed,     // the file was found changed since the caller read it, and left as it stands
+};
+
+// What a replace put out of place, for a caller whose new content is made from the old.
+struct displacedFile {
+    std::size_t maxBytes = 0; // read no more of it than this
+    bool known = false;       // the old file was swapped out whole, and read into status and bytes
+    fileStatus status = fileStatus::missing; // missing: there was none
+    std::string bytes;
 };
 
 // Writes `bytes` to a new file beside `path`, then renames it over `path`: a crash or a full
 // disk at any moment leaves the old file or the new one whole, and a link at `path` is
 // replaced, never followed. `unchanged`, when given, is asked just before the rename whether
 // `path` still holds what the caller based `bytes` on; when it says no, nothing is replaced.
+//
+// Given `displaced`, the new file and the old one trade places in one step instead, where the
+// file system can swap them, and what the old one held is read into it before it is removed;
+// with no old file, the new one goes in place only if none has come meanwhile (else: changed).
+// A caller then sees whatever another writer put in place after its check. Where files cannot
+// be swapped, it is the rename, and `displaced` stays not known.
 replaceStatus replaceFile(const std::string& path, const std::string& bytes,
-                          const std::function<bool()>& unchanged = {});
+                          const std::function<bool()>& unchanged = {},
+                          displacedFile* displaced = nullptr);
 
 // Turns the regular file at `path`, which holds `before`, into one holding `after` without a
 // new file, for a directory where none can be made. Only the bytes past the start that both

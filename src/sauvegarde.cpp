@@ -10,6 +10,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unordered_set>
 
 namespace sauvegarde {
 
@@ -68,13 +69,35 @@ std::string textOf(const std::list<std::string>& record) {
     return content;
 }
 
+// Adds to the record each line of `lines` it lacks, in their order; false when it lacks none.
+// A win adds one line, looked for along the record; lines carried from another copy's record
+// are looked up in a set.
+bool addMissing(std::list<std::string>& record, const std::list<std::string>& lines) {
+    const std::size_t before = record.size();
+    if (lines.size() == 1) {
+        if (std::find(record.begin(), record.end(), lines.front()) == record.end()) {
+            record.push_back(lines.front());
+        }
+    } else {
+        std::unordered_set<std::string> present(record.begin(), record.end());
+        for (const std::string& line : lines) {
+            if (present.insert(line).second) {
+                record.push_back(line);
+            }
+        }
+    }
+    return record.size() != before;
+}
+
 // Tries at writing a record before giving up on a file that keeps changing under it.
 const int recordTries = 4;
 
 // Reads the record again, adds `path` to it and writes it back; the record as it then stands.
 // A copy of the game that went on without the lock may replace the record meanwhile: what it
-// wrote is then read in and the record written again.
+// wrote is then read in and the record written again. When it does so at the very moment the
+// record is swapped in, the lines it had are carried into the next try.
 std::list<std::string> recordWith(const std::string& path) {
+    std::list<std::string> carried = {path};
     for (int attempt = 0; attempt < recordTries; attempt++) {
         // A record that cannot be read whole, a FIFO, a device or one past the bound, is not
         // the game's to replace: it may hold what the player wants kept.
@@ -84,18 +107,25 @@ std::list<std::string> recordWith(const std::string& path) {
             throw saveFailed;
         }
         std::list<std::string> record = linesOf(bytes);
-        if (std::find(record.begin(), record.end(), path) != record.end()) {
+        if (!addMissing(record, carried)) {
             return record;
         }
-        record.push_back(path);
         const std::string content = textOf(record);
         const auto unchanged = [&] {
             std::string now;
             return readRegularFile(saveFile, maxFileBytes, now) == onDisk && now == bytes;
         };
-        switch (replaceFile(saveFile, content, unchanged)) {
+        displacedFile displaced;
+        displaced.maxBytes = maxFileBytes;
+        switch (replaceFile(saveFile, content, unchanged, &displaced)) {
         case replaceStatus::replaced:
-            return record;
+            if (!displaced.known || (displaced.status == onDisk && displaced.bytes == bytes)) {
+                return record;
+            }
+            // The file now holds this record, and only what was put out of place lacks.
+            carried = linesOf(displaced.bytes);
+            carried.push_back(path);
+            continue;
         case replaceStatus::changed:
             continue;
         case replaceStatus::noTemporary:

@@ -70,6 +70,53 @@ TEST(ReplaceFile, ChangedFileIsLeftAsItStands) {
     }
 }
 
+// Swapped in, the new file hands back what stood in its place at that very moment: here another
+// writer comes just after the check.
+TEST(ReplaceFile, SwapHandsBackWhatItPutOutOfPlace) {
+    struct row {
+        int line;
+        std::function<void()> before, after; // before the writer's read; just after its check
+        fileStatus status;
+        std::string displaced;
+    } rows[] = {
+        {__LINE__, [] { writeFile("file", "old\n"); }, [] {}, fileStatus::read, "old\n"},
+        {__LINE__, [] {}, [] {}, fileStatus::missing, ""},
+        {__LINE__, [] { std::filesystem::create_symlink("target", "file"); }, [] {},
+         fileStatus::read, "target\n"},
+        {__LINE__, [] { writeFile("file", "old\n"); }, [] { writeFile("file", "other\n"); },
+         fileStatus::read, "other\n"},
+        {__LINE__, [] { writeFile("file", "old\n"); },
+         [] { std::filesystem::rename("target", "file"); }, fileStatus::read, "target\n"},
+        // The other made the file where there was none.
+        {__LINE__, [] {}, [] { writeFile("file", "other\n"); }, fileStatus::read, "other\n"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        scratchDir dir;
+        writeFile("target", "target\n");
+        r.before();
+        displacedFile displaced;
+        displaced.maxBytes = 100;
+        const auto unchanged = [&r] {
+            r.after();
+            return true;
+        };
+        EXPECT_EQ(replaceFile("file", "new\n", unchanged, &displaced), replaceStatus::replaced);
+        EXPECT_TRUE(displaced.known);
+        EXPECT_EQ(displaced.status, r.status);
+        EXPECT_EQ(displaced.bytes, r.displaced);
+        EXPECT_EQ(fileBytes("file"), "new\n");
+        EXPECT_FALSE(std::filesystem::is_symlink("file"));
+        // Nothing left beside them; the link's target untouched.
+        for (const std::string& name : entries()) {
+            EXPECT_TRUE(name == "file" || name == "target") << name;
+        }
+        if (std::filesystem::exists("target")) {
+            EXPECT_EQ(fileBytes("target"), "target\n");
+        }
+    }
+}
+
 TEST(RewriteInPlace, TheSameFileEndsHoldingTheNewBytes) {
     struct row {
         int line;
