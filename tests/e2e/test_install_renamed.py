@@ -53,7 +53,8 @@ class Launcher:
                        stdout=subprocess.DEVNULL)
         program = os.path.join(prefix, "lib", "quarn", "quarn")
         with open(program, "w") as f:
-            f.write("#!/bin/sh\nexit 7\n")
+            # The launcher first asks the program whether the display opens.
+            f.write('#!/bin/sh\n[ "${1:-}" = --check-display ] && exit 0\nexit 7\n')
         self.launcher = os.path.join(prefix, "bin", "quarn")
         self.data = os.path.join(prefix, "share", "quarn")
         self.home = os.path.join(root, "home")
