@@ -2,7 +2,7 @@
 # Installs the Debian packages the game needs to build and run (and, with "test", to be tested).
 set -eu
 
-packages="g++ cmake make pkg-config libsfml-dev libpng-dev libjpeg62-turbo-dev libx11-dev libgl-dev libmimalloc-dev libcairo2-dev fonts-dejavu-core"
+packages="g++ cmake make pkg-config libsfml-dev libpng-dev libjpeg62-turbo-dev libgif-dev libstb-dev libx11-dev libgl-dev libmimalloc-dev libcairo2-dev fonts-dejavu-core"
 if [ "${1:-}" = test ]; then
     packages="$packages libgtest-dev libbenchmark-dev libpugixml-dev libtinyxml2-dev xvfb xdotool imagemagick python3 desktop-file-utils appstream dpkg-dev debhelper lintian file clang libclang-rt-14-dev valgrind"
 fi

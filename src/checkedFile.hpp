@@ -16,8 +16,8 @@ enum class fileStatus {
     notRegular,    // a directory, a FIFO, a device or a socket
     tooLarge,      // more bytes than the reader takes
     unreadable,    // a read error
-    notPicture,    // neither PNG nor JPEG: the game reads no other format
-    tooManyPixels, // wider or taller than maxBoardSide
+    notPicture,    // not PNG, JPEG, GIF, BMP or TGA: the game reads no other format
+    tooManyPixels, // wider or taller than the loader takes
     damaged,       // the decoder stopped at broken data
     outOfMemory,
 };

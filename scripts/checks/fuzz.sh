@@ -14,7 +14,7 @@ cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang
 cmake --build "$build" -j "$(nproc)" --target $targets
 
 # Seeds: every level description in the tree, progress files of the shipped levels' paths, and
-# the shipped pictures with one file of each format the game refuses to read.
+# the shipped pictures with files of each other format the game reads and of those it refuses.
 mkdir -p "$build/findings"
 for t in $targets; do
     mkdir -p "$build/corpus/$t"
@@ -36,8 +36,18 @@ done
 cp "$root/tests/fixtures/jpeg-assert.jpg" "$pictures/seed-jpeg-assert"
 convert "$root/data/img/imgTerminated.png" "$pictures/seed.jpg"
 convert "$root/data/img/imgTerminated.png" -interlace Plane "$pictures/seed-progressive.jpg"
-for format in bmp gif tga psd ppm; do
-    convert "$root/data/img/imgTerminated.png" "$format:$pictures/seed-refused-$format"
+small="$root/data/img/imgTerminated.png"
+convert "$small" "bmp:$pictures/seed.bmp"
+convert "$small" -type Palette "bmp3:$pictures/seed-palette.bmp"
+convert "$small" -flip -define bmp:top-down=true "bmp:$pictures/seed-top-down.bmp"
+convert "$small" "tga:$pictures/seed.tga"
+convert "$small" -compress RLE "tga:$pictures/seed-rle.tga"
+convert "$small" -type Palette "tga:$pictures/seed-palette.tga"
+convert "$small" "gif:$pictures/seed.gif"
+convert "$small" -interlace GIF "gif:$pictures/seed-interlaced.gif"
+convert "$small" \( "$small" -flop \) -delay 10 "gif:$pictures/seed-frames.gif"
+for format in psd ppm; do
+    convert "$small" "$format:$pictures/seed-refused-$format"
 done
 printf '#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 16\n\002\002\000\020' \
     >"$pictures/seed-refused-hdr"

@@ -104,8 +104,8 @@ TEST(CheckLevel, OneFixturePerProblem) {
          {"DIR/level.xml: element 2 (background): error: picture \"background.png\" is missing"}},
         {__LINE__,
          "unreadablePicture",
-         {"DIR/level.xml: element 3 (foreground): error: picture \"foreground.png\" is neither "
-          "PNG nor JPEG, the only formats the game reads"}},
+         {"DIR/level.xml: element 3 (foreground): error: picture \"foreground.png\" is not a "
+          "PNG, JPEG, GIF, BMP or TGA picture, the only formats the game reads"}},
         {__LINE__,
          "pictureSize",
          {"DIR/level.xml: element 2 (background): error: picture \"background.png\" is 100x100 "

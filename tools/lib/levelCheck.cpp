@@ -170,7 +170,7 @@ std::string unloadable(fileStatus status) {
     case fileStatus::unreadable:
         return "cannot be read";
     case fileStatus::notPicture:
-        return "is neither PNG nor JPEG, the only formats the game reads";
+        return "is not a PNG, JPEG, GIF, BMP or TGA picture, the only formats the game reads";
     case fileStatus::tooManyPixels:
         return "is wider or taller than the " + number(maxBoardSide) + " pixels the game loads";
     case fileStatus::damaged:
