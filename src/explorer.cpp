@@ -251,10 +251,12 @@ void explorerLogic::fadeSnapshot() {
 
 namespace {
 
-// A picture that cannot be loaded is no error here: the browser draws without it.
+// A picture that cannot be loaded, or one larger than the browser takes, is no error here: the
+// browser draws without it.
 bool loadIfPresent(sf::Texture& texture, const std::string& file) {
     sf::Image picture;
-    if (loadPicture(file, picture) != fileStatus::read || !texture.loadFromImage(picture))
+    if (loadPicture(file, picture, maxBrowserPictureSide) != fileStatus::read ||
+        !texture.loadFromImage(picture))
         return false;
     // Pictures were smoothed by default in the library this game grew up on.
     texture.setSmooth(true);
@@ -272,6 +274,14 @@ void fitPackLabel(sf::Text& label) {
     }
     sf::FloatRect bounds = label.getLocalBounds();
     label.setOrigin(bounds.left + bounds.width / 2, 0);
+}
+
+bool coverMayShow(float x, unsigned width) {
+    return x < spaceWidth && x + static_cast<float>(width) > 0;
+}
+
+bool coverFarOff(float x, unsigned width) {
+    return x >= spaceWidth + packSpacing || x + static_cast<float>(width) <= -packSpacing;
 }
 
 explorerScene::explorerScene(const levelFolder& catalogue) {
@@ -311,13 +321,45 @@ void explorerScene::loadSnapshot(const std::string& file) {
     picture = sf::Sprite(snapshotImage);
 }
 
-const sf::Texture& explorerScene::coverTexture(const sf::Image& image) {
-    auto [found, made] = coverImages.try_emplace(&image);
-    if (made) {
-        found->second.loadFromImage(image);
-        found->second.setSmooth(true);
+void explorerScene::holdCovers(int stripX, std::size_t begin, std::size_t end) {
+    auto left = [stripX](std::size_t i) {
+        return static_cast<float>(stripX) + packSpacing * static_cast<float>(i);
+    };
+    auto far = [&](std::size_t i) {
+        if (!coverFarOff(left(i), packs[i].source->coverBound().x))
+            return false;
+        releaseCover(packs[i]);
+        return true;
+    };
+    heldCovers.erase(std::remove_if(heldCovers.begin(), heldCovers.end(), far), heldCovers.end());
+    for (std::size_t i = begin; i < end; ++i) {
+        packView& view = packs[i];
+        if (view.coverTexture || !coverMayShow(left(i), view.source->coverBound().x))
+            continue;
+        const sf::Image& picture = *view.source->cover();
+        std::weak_ptr<sf::Texture>& shared = coverImages[&picture];
+        view.coverTexture = shared.lock();
+        if (!view.coverTexture) {
+            auto made = std::make_shared<sf::Texture>();
+            made->loadFromImage(picture);
+            made->setSmooth(true);
+            shared = made;
+            view.coverTexture = std::move(made);
+        }
+        view.coverPicture = &picture;
+        view.cover.setTexture(*view.coverTexture, true);
+        heldCovers.push_back(i);
     }
-    return found->second;
+}
+
+void explorerScene::releaseCover(packView& view) {
+    view.cover = sf::Sprite();
+    view.coverTexture.reset();
+    auto found = coverImages.find(view.coverPicture);
+    if (found != coverImages.end() && found->second.expired())
+        coverImages.erase(found);
+    view.coverPicture = nullptr;
+    view.source->releaseCover();
 }
 
 void explorerScene::draw(sf::RenderTarget& target, const explorerLogic& logic) {
@@ -331,17 +373,12 @@ void explorerScene::draw(sf::RenderTarget& target, const explorerLogic& logic) {
         static_cast<std::size_t>(std::clamp(first, 0.0, double(packs.size())));
     const std::size_t end =
         static_cast<std::size_t>(std::clamp(last + 1, 0.0, double(packs.size())));
+    holdCovers(logic.stripX, begin, end);
     for (std::size_t i = begin; i < end; ++i) {
         packView& view = packs[i];
         const float x = static_cast<float>(logic.stripX) + packSpacing * static_cast<float>(i);
         view.label.setPosition(x + 100, 200);
         target.draw(view.label);
-        // A cover is decoded, and given its texture, when it may first reach into the window.
-        if (view.source && x + static_cast<float>(view.source->coverBound().x) > 0 &&
-            x < spaceWidth) {
-            view.cover.setTexture(coverTexture(*view.source->cover()), true);
-            view.source = nullptr;
-        }
         view.cover.setPosition(x, 0);
         target.draw(view.cover);
     }

@@ -6,6 +6,7 @@
 
 #include <SFML/Graphics.hpp>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -131,6 +132,11 @@ private:
 // Fits a pack name under its cover: at most 150 units wide, origin at the middle of its top.
 void fitPackLabel(sf::Text& label);
 
+// For a cover `width` wide whose left edge stands at `x` in the drawing space: whether it may
+// reach into the window, and whether it stands more than a pack's width outside it.
+bool coverMayShow(float x, unsigned width);
+bool coverFarOff(float x, unsigned width);
+
 // What the browser draws with, loaded once per visit. Texts and sprites point into it, so it
 // stays where it was made.
 class explorerScene {
@@ -149,18 +155,24 @@ private:
     struct packView {
         sf::Text label;
         sf::Sprite cover;
-        const pack* source; // until the cover has its texture
+        const pack* source;
+        std::shared_ptr<const sf::Texture> coverTexture; // while the cover is held
+        const sf::Image* coverPicture = nullptr;         // the picture it was made from
         std::vector<sf::Text> rows;
     };
-    const sf::Texture& coverTexture(const sf::Image& image);
+    // Gives the covers of packs [begin, end) that may reach into the window, with the strip at
+    // `stripX`, their pictures and textures, and releases both for the held ones far outside it.
+    void holdCovers(int stripX, std::size_t begin, std::size_t end);
+    void releaseCover(packView& view);
 
     sf::Font font;
     sf::Texture cornerImage;
     sf::Texture markImage;
     sf::Texture snapshotImage;
-    // One texture a picture, made the first time a cover showing it is drawn: packs without a
-    // cover of their own share one.
-    std::map<const sf::Image*, sf::Texture> coverImages;
+    // One texture a picture while a cover shows it: packs without a cover of their own share
+    // one. A picture stays in its pack as long as a texture made from it is held.
+    std::map<const sf::Image*, std::weak_ptr<sf::Texture>> coverImages;
+    std::vector<std::size_t> heldCovers; // the packs whose covers have their textures
     // How far the labels and covers reach left and right of their packs' places.
     float packLeft = 0, packRight = 0;
     std::optional<explorerPicture> shown;

@@ -5,13 +5,8 @@
 #include "sauvegarde.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <dirent.h>
-#include <fcntl.h>
 #include <memory>
-#include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -55,29 +50,6 @@ std::shared_ptr<const sf::Image> whiteSquare() {
     return square;
 }
 
-// The size a PNG file's header gives, read without decoding it: the signature, then the
-// IHDR chunk's big-endian width and height. Nothing for any other file, or one that is not a
-// regular file (a FIFO would block the open).
-std::optional<sf::Vector2u> pngSize(const std::string& file) {
-    const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    unsigned char header[24];
-    struct stat status;
-    const bool read24 = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-                        read(fd, header, sizeof header) == static_cast<ssize_t>(sizeof header);
-    close(fd);
-    static const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (!read24 || std::memcmp(header, signature, 8) != 0 ||
-        std::memcmp(header + 12, "IHDR", 4) != 0)
-        return std::nullopt;
-    auto bigEndian = [&](int at) {
-        return unsigned{header[at]} << 24 | unsigned{header[at + 1]} << 16 |
-               unsigned{header[at + 2]} << 8 | unsigned{header[at + 3]};
-    };
-    return sf::Vector2u(bigEndian(16), bigEndian(20));
-}
-
 } // namespace
 
 level::level(std::string path, std::string name)
@@ -87,17 +59,11 @@ level::level(std::string path, std::string name)
 pack::pack(std::string path, std::string name, std::shared_ptr<const sf::Image> blank)
     : name(std::move(name)), coverFile(path + "/cover.png"),
       blank(blank ? std::move(blank) : whiteSquare()) {
-    // A cover that fails to decode shows the blank, so the blank bounds it too; one too large
-    // for the picture loader is never decoded at all.
-    if (std::optional<sf::Vector2u> size = pngSize(coverFile)) {
-        const bool loadable = size->x <= maxBoardSide && size->y <= maxBoardSide;
-        bound = loadable ? sf::Vector2u(std::max(size->x, this->blank->getSize().x),
-                                        std::max(size->y, this->blank->getSize().y))
-                         : this->blank->getSize();
-    } else {
-        // Missing, or of another kind: decoded at once, as its size is known no other way.
-        bound = cover()->getSize();
-    }
+    // A cover that fails to decode shows the blank, so the blank bounds it too.
+    sf::Vector2u size;
+    bound = this->blank->getSize();
+    if (readPictureSize(coverFile, size, maxBrowserPictureSide) == fileStatus::read)
+        bound = sf::Vector2u(std::max(size.x, bound.x), std::max(size.y, bound.y));
     forEachSubdirectory(path + "/", [this](std::string levelPath, std::string levelName) {
         levels.emplace_back(std::move(levelPath), std::move(levelName));
     });
@@ -107,7 +73,7 @@ pack::pack(std::string path, std::string name, std::shared_ptr<const sf::Image> 
 const std::shared_ptr<const sf::Image>& pack::cover() const {
     if (!decoded) {
         auto own = std::make_shared<sf::Image>();
-        if (loadPicture(coverFile, *own) == fileStatus::read)
+        if (loadPicture(coverFile, *own, maxBrowserPictureSide) == fileStatus::read)
             decoded = std::move(own);
         else
             decoded = blank;

@@ -20,12 +20,14 @@ public:
     // `blank` stands for a cover that cannot be read; without one the pack makes its own.
     pack(std::string path, std::string name, std::shared_ptr<const sf::Image> blank = nullptr);
 
-    // The cover picture, never null. A PNG cover is decoded the first time it is asked for and
-    // kept as long as the pack, so a catalogue of many packs decodes only the covers the browser
-    // shows. Packs without a cover they can read share one white 200 x 200 square: a picture of
-    // its own for each took gigabytes in a catalogue of thousands of packs.
+    // The cover picture, never null. A cover is decoded when it is asked for and kept until
+    // `releaseCover`, so that the browser holds only the covers near its window. Packs without a
+    // cover they can read share one white 200 x 200 square: a picture of its own for each took
+    // gigabytes in a catalogue of thousands of packs. A cover over maxBrowserPictureSide either
+    // way is one the pack cannot read.
     const std::shared_ptr<const sf::Image>& cover() const;
-    // The most the cover can measure, known without decoding it.
+    void releaseCover() const { decoded.reset(); }
+    // The most the cover can measure, known from its header without decoding it.
     sf::Vector2u coverBound() const { return bound; }
 
     std::string name;

@@ -209,6 +209,42 @@ TEST_F(BrowserTree, WhatReachesIntoTheWindowIsDrawn) {
     window.close();
 }
 
+// A cover is decoded when it may first reach into the window and released, picture and texture,
+// once it stands more than a pack's width outside it: a cover file replaced in between shows
+// only where the pack's cover was released or never held.
+TEST_F(BrowserTree, CoversAreReleasedFarFromTheWindow) {
+    savePicture("level/p0/cover.png", 200, 200, green); // after gamma: pack 3
+    std::filesystem::create_directories("level/p0/one");
+    gameWindow window;
+    window.create(sf::VideoMode(640, 480), "browser frame", sf::Style::None);
+    levelFolder catalogue;
+    explorerScene scene(catalogue);
+    explorerLogic logic(explorerPacks(catalogue), 0);
+    // The frame with the strip at rest on pack c, whose cover then lies at 200 - c.
+    auto restingOn = [&](int c) {
+        logic.currentPack = c;
+        logic.scrollPos = static_cast<float>(c);
+        logic.scrollSpeed = 0;
+        logic.step(pointerAt(600, 450));
+        scene.draw(window, logic);
+        return endEffect::capture(window);
+    };
+    sf::Image frame = restingOn(0);
+    EXPECT_EQ(frame.getPixel(300, 100), red);
+    EXPECT_EQ(frame.getPixel(500, 100), yellow);
+    // p0 stands at 797, outside the window: its cover is read only when it comes in.
+    savePicture("level/p0/cover.png", 200, 200, blue);
+    frame = restingOn(3);
+    EXPECT_EQ(frame.getPixel(300, 100), blue);
+    // Alpha now stands at -400, more than a pack's width out; beta at -201, within one.
+    savePicture("level/alpha/cover.png", 200, 200, green);
+    savePicture("level/beta/cover.png", 200, 200, green);
+    frame = restingOn(0);
+    EXPECT_EQ(frame.getPixel(300, 100), green);
+    EXPECT_EQ(frame.getPixel(500, 100), yellow);
+    window.close();
+}
+
 TEST_F(BrowserFrame, SnapshotComesToRestNineBelowItsPlace) {
     sf::Image frame = play(100, 265, 30);
     EXPECT_EQ(frame.getPixel(370, 249), green);

@@ -126,6 +126,10 @@ TEST(CheckLevel, OneFixturePerProblem) {
          {"DIR/snapshot.png: warning: the browser's picture is 320x240 pixels, more than the "
           "300x220 the browser has room for"}},
         {__LINE__,
+         "hugeSnapshot",
+         {"DIR/snapshot.png: warning: the browser's picture is wider or taller than the 2048 "
+          "pixels the game loads"}},
+        {__LINE__,
          "notOnCell",
          {"DIR/level.xml: element 20 (block 2, carre 1): warning: square at pixel (48, 32) is not "
           "on a cell: it snaps at the first release, and the search cannot take the level"}},
@@ -163,6 +167,8 @@ TEST(CheckLevelFolder, PacksAsTheCatalogueAndTheBrowserSeeThem) {
         "DIR/crowded: warning: the pack has 9 levels; the browser shows 7 rows whole and cuts "
         "level8 off at the window's bottom",
         "DIR/crowded: error: the pack has 9 levels; the browser cannot show level9",
+        "DIR/empty/cover.png: warning: the pack's cover is wider or taller than the 2048 pixels "
+        "the game loads",
         "DIR/empty: warning: the pack has no level",
         "DIR/small/cover.png: warning: the pack's cover is missing",
         "DIR/small/draft.2: warning: the name holds a dot: the catalogue skips this level",
@@ -172,7 +178,7 @@ TEST(CheckLevelFolder, PacksAsTheCatalogueAndTheBrowserSeeThem) {
     EXPECT_EQ(lines(checkDirectory(dir + "//"), dir), expected);
     // A pack on its own.
     EXPECT_EQ(lines(checkDirectory(dir + "/small"), dir),
-              std::vector<std::string>(expected.begin() + 4, expected.end()));
+              std::vector<std::string>(expected.begin() + 5, expected.end()));
 }
 
 // Names git cannot hold well, made at test time: a line break in a name would split the

@@ -66,6 +66,29 @@ TEST_F(ExplorerTest, LowerIntAndFabs) {
     }
 }
 
+// A cover is decoded when it may reach into the 640-wide space and released once it stands more
+// than a pack's width (199) outside it; in between it stays as it is.
+TEST_F(ExplorerTest, CoversAreHeldNearTheWindow) {
+    struct row {
+        int line;
+        float x;
+        unsigned width;
+        bool mayShow, farOff;
+    } rows[] = {
+        {__LINE__, 0, 200, true, false},       {__LINE__, 639, 200, true, false},
+        {__LINE__, 640, 200, false, false},    {__LINE__, 838, 200, false, false},
+        {__LINE__, 839, 200, false, true},     {__LINE__, -199, 200, true, false},
+        {__LINE__, -200, 200, false, false},   {__LINE__, -398, 200, false, false},
+        {__LINE__, -399, 200, false, true},    {__LINE__, -2000, 2048, true, false},
+        {__LINE__, -2048, 2048, false, false}, {__LINE__, -2247, 2048, false, true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        EXPECT_EQ(coverMayShow(r.x, r.width), r.mayShow);
+        EXPECT_EQ(coverFarOff(r.x, r.width), r.farOff);
+    }
+}
+
 TEST_F(ExplorerTest, ShownPackAndBrightness) {
     struct row {
         int line;

@@ -9,8 +9,10 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -188,31 +190,53 @@ TEST_F(Catalogue, CoverIsLoadedFromThePack) {
     EXPECT_EQ(a.cover(), c.cover());
 }
 
-// A PNG cover is decoded when it is first asked for; until then its header bounds its size.
-TEST_F(Catalogue, PngCoverIsDecodedWhenFirstAskedFor) {
-    makeTree({"level/a/", "level/b/"});
+// A cover, of any format, is decoded when it is asked for and kept until it is released; until
+// then its header bounds its size. A cover over 2048 pixels either way is refused.
+TEST_F(Catalogue, CoverIsDecodedWhenAskedFor) {
+    makeTree({"level/a/", "level/b/", "level/c/", "level/d/"});
     sf::Image picture;
     picture.create(300, 120, sf::Color(1, 2, 3));
     ASSERT_TRUE(picture.saveToFile("level/a/cover.png"));
-    // The header of a 5000 x 5000 picture, and nothing after it.
-    picture.create(5000, 5000, sf::Color(4, 5, 6));
-    ASSERT_TRUE(picture.saveToFile("level/b/big.png"));
-    std::string header(24, '\0');
-    std::ifstream("level/b/big.png", std::ios::binary).read(&header[0], 24);
-    std::ofstream("level/b/cover.png", std::ios::binary) << header;
+    picture.create(100, 300, sf::Color(1, 2, 3));
+    ASSERT_TRUE(picture.saveToFile("level/d/cover.jpg"));
+    std::filesystem::rename("level/d/cover.jpg", "level/d/cover.png");
+    // The headers of pictures of 2048 and 2049 pixels a side, and nothing after them.
+    for (auto [pack, side] : {std::pair("b", 2048u), std::pair("c", 2049u)}) {
+        const std::string file = std::string("level/") + pack + "/cover.png";
+        picture.create(side, side, sf::Color(4, 5, 6));
+        ASSERT_TRUE(picture.saveToFile(file));
+        std::string header(41, '\0');
+        std::ifstream(file, std::ios::binary).read(&header[0], 41);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << header;
+    }
 
     levelFolder folder;
-    const pack& a = folder.packs.front();
-    const pack& b = folder.packs.back();
-    EXPECT_EQ(a.coverBound(), sf::Vector2u(300, 200)); // at least the blank's size
-    EXPECT_EQ(b.coverBound(), sf::Vector2u(5000, 5000));
-    // Replaced before the browser asks: the new picture shows.
+    std::vector<const pack*> packs;
+    for (const pack& p : folder.packs)
+        packs.push_back(&p);
+    EXPECT_EQ(packs[0]->coverBound(), sf::Vector2u(300, 200)); // at least the blank's size
+    EXPECT_EQ(packs[1]->coverBound(), sf::Vector2u(2048, 2048));
+    EXPECT_EQ(packs[2]->coverBound(), sf::Vector2u(200, 200));
+    EXPECT_EQ(packs[3]->coverBound(), sf::Vector2u(200, 300));
+    // Replaced before the browser asks: the new picture shows, whatever the old one's format.
     picture.create(20, 10, sf::Color(7, 8, 9));
     ASSERT_TRUE(picture.saveToFile("level/a/cover.png"));
-    EXPECT_EQ(a.cover()->getSize(), sf::Vector2u(20, 10));
-    EXPECT_EQ(a.cover()->getPixel(0, 0), sf::Color(7, 8, 9));
-    EXPECT_EQ(b.cover()->getSize(), sf::Vector2u(200, 200));
-    EXPECT_EQ(b.cover()->getPixel(0, 0), sf::Color::White);
+    ASSERT_TRUE(picture.saveToFile("level/d/cover.png"));
+    EXPECT_EQ(packs[0]->cover()->getSize(), sf::Vector2u(20, 10));
+    EXPECT_EQ(packs[0]->cover()->getPixel(0, 0), sf::Color(7, 8, 9));
+    EXPECT_EQ(packs[3]->cover()->getSize(), sf::Vector2u(20, 10));
+    for (const pack* p : {packs[1], packs[2]}) {
+        EXPECT_EQ(p->cover()->getSize(), sf::Vector2u(200, 200));
+        EXPECT_EQ(p->cover()->getPixel(0, 0), sf::Color::White);
+    }
+    // Kept until released, then decoded afresh.
+    picture.create(30, 10, sf::Color(9, 9, 9));
+    ASSERT_TRUE(picture.saveToFile("level/a/cover.png"));
+    EXPECT_EQ(packs[0]->cover()->getSize(), sf::Vector2u(20, 10));
+    const std::weak_ptr<const sf::Image> old = packs[0]->cover();
+    packs[0]->releaseCover();
+    EXPECT_TRUE(old.expired());
+    EXPECT_EQ(packs[0]->cover()->getSize(), sf::Vector2u(30, 10));
 }
 
 // A directory that cannot be listed is left out. Root lists everything, so the catalogue is

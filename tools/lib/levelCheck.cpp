@@ -6,8 +6,8 @@
 #include "explorer.hpp"
 #include "fileList.hpp"
 #include "globalDef.hpp"
-#include "pictureFile.hpp"
 #include "niveau.hpp"
+#include "pictureFile.hpp"
 #include "xml.hpp"
 
 #include <SFML/Graphics.hpp>
@@ -154,8 +154,8 @@ private:
     std::string file;
 };
 
-// Why the game loads no picture from a file.
-std::string unloadable(fileStatus status) {
+// Why the game loads no picture from a file, of at most `maxSide` pixels either way.
+std::string unloadable(fileStatus status, long long maxSide) {
     switch (status) {
     case fileStatus::read:
         break;
@@ -172,7 +172,7 @@ std::string unloadable(fileStatus status) {
     case fileStatus::notPicture:
         return "is not a PNG, JPEG, GIF, BMP or TGA picture, the only formats the game reads";
     case fileStatus::tooManyPixels:
-        return "is wider or taller than the " + number(maxBoardSide) + " pixels the game loads";
+        return "is wider or taller than the " + number(maxSide) + " pixels the game loads";
     case fileStatus::damaged:
         return "cannot be read as a picture";
     case fileStatus::outOfMemory:
@@ -181,10 +181,11 @@ std::string unloadable(fileStatus status) {
     return "";
 }
 
-// Missing, unreadable or of another size than `width` x `height`.
+// Missing, unreadable (at most `maxSide` pixels either way) or of another size than `width` x
+// `height`.
 void checkPicture(findings& report, const std::string& path, int element, const std::string& part,
                   const std::string& name, unsigned width, unsigned height, bool exact,
-                  severity problem) {
+                  severity problem, long long maxSide) {
     auto add = [&](const std::string& message) {
         if (problem == severity::error)
             report.error(element, part, message);
@@ -192,9 +193,9 @@ void checkPicture(findings& report, const std::string& path, int element, const 
             report.warning(element, part, message);
     };
     sf::Image image;
-    const fileStatus loaded = loadPicture(path, image);
+    const fileStatus loaded = loadPicture(path, image, maxSide);
     if (loaded != fileStatus::read) {
-        add(name + " " + unloadable(loaded));
+        add(name + " " + unloadable(loaded, maxSide));
         return;
     }
     const sf::Vector2u size = image.getSize();
@@ -440,11 +441,11 @@ std::vector<finding> checkLevel(const std::string& dir) {
             report.warning(0, "", std::string("no ") + kind + " picture: " + missing);
         for (const picture& p : *pictures)
             checkPicture(report, dir + "/" + p.src, p.element, kind, "picture " + quoted(p.src),
-                         width, height, true, severity::error);
+                         width, height, true, severity::error, maxBoardSide);
     }
     findings snapshot(out, dir + "/snapshot.png");
     checkPicture(snapshot, dir + "/snapshot.png", 0, "", "the browser's picture", snapshotWidth,
-                 snapshotHeight, false, severity::warning);
+                 snapshotHeight, false, severity::warning, maxBrowserPictureSide);
     checkBoard(lvl, outline, report);
     return out;
 }
@@ -457,7 +458,7 @@ std::vector<finding> checkPack(const std::string& dir) {
             {severity::warning, dir, 0, "", "the name holds a dot: the catalogue skips this pack"});
     findings cover(out, dir + "/cover.png");
     checkPicture(cover, dir + "/cover.png", 0, "", "the pack's cover", coverSize, coverSize, true,
-                 severity::warning);
+                 severity::warning, maxBrowserPictureSide);
     const std::vector<std::string> levels = catalogueEntries(dir, out, "level");
     if (levels.empty())
         out.push_back({severity::warning, dir, 0, "", "the pack has no level"});
