@@ -263,15 +263,46 @@ bool loadIfPresent(sf::Texture& texture, const std::string& file) {
     return true;
 }
 
+const float labelWidth = 150;
+const unsigned smallestLabelSize = 12;
+// A level's name runs from its row's left to the snapshot's.
+const float rowWidth = 320 - 35;
+
+// The longest beginning of the probe's text that fits in `width` with an ellipsis after it. The
+// probe is measured, not the text shown, so that a long name's layout is never kept.
+sf::String cutString(sf::Text probe, float width) {
+    const sf::String whole = probe.getString();
+    if (probe.getLocalBounds().width <= width)
+        return whole;
+    const sf::String ellipsis(sf::Uint32(0x2026));
+    std::size_t fits = 0, over = whole.getSize();
+    while (over - fits > 1) {
+        const std::size_t middle = (fits + over) / 2;
+        probe.setString(whole.substring(0, middle) + ellipsis);
+        if (probe.getLocalBounds().width <= width)
+            fits = middle;
+        else
+            over = middle;
+    }
+    return whole.substring(0, fits) + ellipsis;
+}
+
 } // namespace
 
+void cutToWidth(sf::Text& text, float width) {
+    text.setString(cutString(text, width));
+}
+
 void fitPackLabel(sf::Text& label) {
+    sf::Text probe(label);
     unsigned size = 32;
-    label.setCharacterSize(size);
-    while (label.getLocalBounds().width > 150) {
+    probe.setCharacterSize(size);
+    while (probe.getLocalBounds().width > labelWidth && size > smallestLabelSize) {
         --size;
-        label.setCharacterSize(size);
+        probe.setCharacterSize(size);
     }
+    label.setCharacterSize(size);
+    label.setString(cutString(probe, labelWidth));
     sf::FloatRect bounds = label.getLocalBounds();
     label.setOrigin(bounds.left + bounds.width / 2, 0);
 }
@@ -311,7 +342,7 @@ explorerScene::explorerScene(const levelFolder& catalogue) {
         packRight = std::max({packRight, 100 + half, coverWidth});
         view.rows.reserve(p.levels.size());
         for (const level& l : p.levels)
-            view.rows.emplace_back(l.name, font, nameSize);
+            cutToWidth(view.rows.emplace_back(l.name, font, nameSize), rowWidth);
     }
 }
 

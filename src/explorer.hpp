@@ -129,8 +129,12 @@ private:
     const std::string* toLoad = nullptr;
 };
 
-// Fits a pack name under its cover: at most 150 units wide, origin at the middle of its top.
+// Fits a pack name under its cover: at most 150 units wide, origin at the middle of its top. It
+// shrinks down to size 12 at the least; a name still too wide there is cut.
 void fitPackLabel(sf::Text& label);
+// Cuts a text wider than `width` with an ellipsis after as much of it as fits, so that it stays
+// one short line whatever the name.
+void cutToWidth(sf::Text& text, float width);
 
 // For a cover `width` wide whose left edge stands at `x` in the drawing space: whether it may
 // reach into the window, and whether it stands more than a pack's width outside it.

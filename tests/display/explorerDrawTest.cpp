@@ -129,15 +129,23 @@ double litMiddle(const sf::Image& frame, int x0, int y0, int x1, int y1) {
 TEST_F(BrowserTree, PackLabelsFitUnderTheirCovers) {
     sf::Font font;
     ASSERT_TRUE(font.loadFromFile("font/Justus-Bold.ttf"));
+    const sf::Uint32 ellipsis = 0x2026;
     struct row {
         int line;
-        const char* name;
+        std::string name;
         bool shrinks;
+        bool cut; // too wide at size 12: cut with an ellipsis
     } rows[] = {
-        {__LINE__, "alpha", false},
-        {__LINE__, "pack1", false},
-        {__LINE__, "WWWWWWWWWW", true},
-        {__LINE__, "a rather long pack name", true},
+        {__LINE__, "alpha", false, false},
+        {__LINE__, "pack1", false, false},
+        {__LINE__, "WWWWWWWWWW", true, false},
+        {__LINE__, "pack of levels", true, false},
+        {__LINE__, "a rather long pack name", true, true},
+        // Former bugs: a name too wide at size 1 brought the size below zero, where it wrapped
+        // to four thousand million and took gigabytes.
+        {__LINE__, "(" + std::string(150, 'W'), true, true},
+        {__LINE__, std::string(255, 'W'), true, true},
+        {__LINE__, std::string(255, '\xfe'), true, true},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.line);
@@ -146,13 +154,50 @@ TEST_F(BrowserTree, PackLabelsFitUnderTheirCovers) {
         sf::FloatRect bounds = label.getLocalBounds();
         EXPECT_LE(bounds.width, 150);
         EXPECT_EQ(label.getCharacterSize() < 32, r.shrinks);
+        EXPECT_GE(label.getCharacterSize(), 12u);
         EXPECT_FLOAT_EQ(label.getOrigin().x, bounds.left + bounds.width / 2);
         EXPECT_EQ(label.getOrigin().y, 0);
-        if (r.shrinks) {
+        const sf::String shown = label.getString();
+        EXPECT_EQ(shown[shown.getSize() - 1] == ellipsis, r.cut);
+        if (r.cut) {
+            EXPECT_EQ(label.getCharacterSize(), 12u);
+            EXPECT_LT(shown.getSize(), 40u);
+            // As much of the name as fits: one character more is too wide.
+            sf::Text longer(sf::String(r.name).substring(0, shown.getSize()) + ellipsis, font, 12);
+            EXPECT_GT(longer.getLocalBounds().width, 150);
+            EXPECT_EQ(shown.substring(0, shown.getSize() - 1),
+                      sf::String(r.name).substring(0, shown.getSize() - 1));
+        } else if (r.shrinks) {
+            EXPECT_EQ(shown, sf::String(r.name));
             // The largest size that fits: one more is too wide.
             sf::Text wider(r.name, font, label.getCharacterSize() + 1);
             EXPECT_GT(wider.getLocalBounds().width, 150);
         }
+    }
+}
+
+// A level's name too wide for its row, between the row's left and the snapshot, is cut likewise.
+TEST_F(BrowserTree, LevelNamesStayOneShortLine) {
+    sf::Font font;
+    ASSERT_TRUE(font.loadFromFile("font/Justus-Bold.ttf"));
+    struct row {
+        int line;
+        std::string name;
+        bool cut;
+    } rows[] = {
+        {__LINE__, "first", false},
+        {__LINE__, "a level name of some length", true},
+        {__LINE__, std::string(255, 'W'), true},
+        {__LINE__, std::string(255, '\x81'), true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        sf::Text text(r.name, font, 32);
+        cutToWidth(text, 285);
+        EXPECT_LE(text.getLocalBounds().width, 285);
+        EXPECT_EQ(text.getString() == sf::String(r.name), !r.cut);
+        EXPECT_LT(text.getString().getSize(), 40u);
+        EXPECT_EQ(text.getCharacterSize(), 32u);
     }
 }
 
