@@ -2,6 +2,9 @@
 #include "block.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 block::block() : movable(true), direction(anyDirection), solidity(0) {}
@@ -343,38 +346,101 @@ shelfLayout layOutShelves(const std::vector<sf::Vector2u>& pictures, unsigned mo
     return layout;
 }
 
+namespace {
+
+// The squares' pictures, each kept once: squares whose pictures are alike share one place.
+struct distinctPictures {
+    std::vector<const sf::Image*> pictures;
+    std::vector<std::size_t> ofSquare; // each square's picture, in `pictures`
+};
+
+std::string_view pixelsOf(const sf::Image& picture) {
+    const sf::Vector2u size = picture.getSize();
+    return std::string_view(reinterpret_cast<const char*>(picture.getPixelsPtr()),
+                            std::size_t(size.x) * size.y * 4);
+}
+
+distinctPictures distinct(const std::vector<carre*>& squares) {
+    distinctPictures out;
+    std::unordered_multimap<std::size_t, std::size_t> byHash;
+    for (const carre* c : squares) {
+        const std::string_view pixels = pixelsOf(c->img);
+        const std::size_t hash = std::hash<std::string_view>()(pixels) ^ c->img.getSize().x;
+        std::size_t found = out.pictures.size();
+        for (auto [at, end] = byHash.equal_range(hash); at != end && found == out.pictures.size();
+             ++at) {
+            const sf::Image& seen = *out.pictures[at->second];
+            if (seen.getSize() == c->img.getSize() && pixelsOf(seen) == pixels)
+                found = at->second;
+        }
+        if (found == out.pictures.size()) {
+            byHash.emplace(hash, found);
+            out.pictures.push_back(&c->img);
+        }
+        out.ofSquare.push_back(found);
+    }
+    return out;
+}
+
+// Fills a shared page, shelf by shelf: a picture of the whole page at once would double the
+// memory the largest boards take.
+void fillPage(sf::Texture& page, sf::Vector2u size, const distinctPictures& distinctOnes,
+              const shelfLayout& layout, std::size_t first, std::size_t last) {
+    if (!page.create(size.x, size.y))
+        return;
+    sf::Image shelf;
+    for (std::size_t begin = first; begin < last;) {
+        const unsigned top = layout.places[begin].top - 1;
+        std::size_t end = begin;
+        unsigned height = 0;
+        for (; end < last && layout.places[end].top - 1 == top; ++end)
+            height = std::max(height, distinctOnes.pictures[end]->getSize().y + 2);
+        shelf.create(size.x, height, sf::Color::Transparent);
+        for (std::size_t i = begin; i < end; i++)
+            copyFramed(shelf, *distinctOnes.pictures[i], layout.places[i].left, 1);
+        page.update(shelf, 0, top);
+        begin = end;
+    }
+}
+
+} // namespace
+
 void blockAtlas::pack(std::list<block>& blocks) {
     std::vector<carre*> squares;
+    forEachDrawn(blocks, [&](carre& c) { squares.push_back(&c); });
+    const distinctPictures distinctOnes = distinct(squares);
     std::vector<sf::Vector2u> pictures;
-    forEachDrawn(blocks, [&](carre& c) {
-        squares.push_back(&c);
-        pictures.push_back(c.img.getSize());
-    });
+    for (const sf::Image* picture : distinctOnes.pictures)
+        pictures.push_back(picture->getSize());
     const shelfLayout layout =
         layOutShelves(pictures, pageSide > 0 ? pageSide : sf::Texture::getMaximumSize());
     pages = std::make_shared<std::vector<sf::Texture>>(layout.pages.size());
     std::weak_ptr<const void> owner = pages;
     std::size_t first = 0;
+    // A page the library refuses stays empty, and its squares draw nothing, as they would with
+    // textures of their own.
     for (std::size_t page = 0; page < layout.pages.size(); page++) {
         std::size_t last = first;
-        while (last < squares.size() && layout.places[last].page == page)
+        while (last < pictures.size() && layout.places[last].page == page)
             ++last;
-        sf::Image picture;
-        if (layout.places[first].framed) {
-            picture.create(layout.pages[page].x, layout.pages[page].y, sf::Color::Transparent);
-            for (std::size_t i = first; i < last; i++)
-                copyFramed(picture, squares[i]->img, layout.places[i].left, layout.places[i].top);
-        } else {
-            picture = squares[first]->img;
-        }
-        // A page the library refuses stays empty, and its squares draw nothing, as they would
-        // with textures of their own.
-        (*pages)[page].loadFromImage(picture);
-        for (std::size_t i = first; i < last; i++)
-            squares[i]->atlas = atlasPlace{
-                owner,         page,          layout.places[i].left,    layout.places[i].top,
-                pictures[i].x, pictures[i].y, isOpaque(squares[i]->img)};
+        if (layout.places[first].framed)
+            fillPage((*pages)[page], layout.pages[page], distinctOnes, layout, first, last);
+        else
+            (*pages)[page].loadFromImage(*distinctOnes.pictures[first]);
         first = last;
+    }
+    std::vector<bool> opaque(distinctOnes.pictures.size());
+    for (std::size_t k = 0; k < opaque.size(); k++)
+        opaque[k] = isOpaque(*distinctOnes.pictures[k]);
+    for (std::size_t i = 0; i < squares.size(); i++) {
+        const std::size_t k = distinctOnes.ofSquare[i];
+        squares[i]->atlas = atlasPlace{owner,
+                                       layout.places[k].page,
+                                       layout.places[k].left,
+                                       layout.places[k].top,
+                                       pictures[k].x,
+                                       pictures[k].y,
+                                       opaque[k]};
     }
 }
 

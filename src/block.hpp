@@ -136,7 +136,9 @@ private:
 
 // Draws whole lists of blocks as block::draw does, in a few draw calls: the squares' pictures are
 // packed, each with a border of its own edge pixels, into shared textures (pages), and each
-// page's squares go out as one vertex array. The pixels are the same at the board's own scale and
+// page's squares go out as one vertex array. Squares whose pictures are alike share one place:
+// a board of plain squares takes one small page, where the largest one took a page of 300 MB
+// and a copy of it while it was made. The pixels are the same at the board's own scale and
 // at whole scales; elsewhere a pixel whose centre falls on the edge between two texels may take
 // the other one, as rounding decides. A square is packed the first time it is drawn after
 // chargerImg; then its picture travels with it like its sprite's. Nothing touches the graphics

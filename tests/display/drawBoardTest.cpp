@@ -165,6 +165,7 @@ TEST_F(BoardDrawing, BatchedFramesEqualSquareBySquareFrames) {
         bool solid;
         unsigned pageSide; // 0: the library's largest texture
         unsigned width, height;
+        bool alike = false; // every square of one size shows the same picture
     } rowsOfCases[] = {
         {__LINE__, false, 0, boardWidth, boardHeight},
         {__LINE__, false, 0, 2 * boardWidth, 2 * boardHeight}, // the window stretched twice
@@ -174,11 +175,22 @@ TEST_F(BoardDrawing, BatchedFramesEqualSquareBySquareFrames) {
         {__LINE__, true, 0, boardWidth * 137 / 100, boardHeight * 3 / 2}, // odd ratios
         {__LINE__, true, 0, boardWidth * 3 / 4, boardHeight * 2 / 3},     // shrunk
         {__LINE__, true, 300, boardWidth * 137 / 100, boardHeight * 3 / 2},
+        // Alike pictures share one place in the pages.
+        {__LINE__, false, 0, boardWidth, boardHeight, true},
+        {__LINE__, false, 64, boardWidth * 137 / 100, boardHeight * 3 / 2, true},
     };
     for (const row& r : rowsOfCases) {
         SCOPED_TRACE(r.line);
         niveau board;
         buildBoard(board, r.solid);
+        for (block& b : board.blocks) {
+            for (carre& c : b.carres) {
+                const sf::Vector2u size = c.img.getSize();
+                if (r.alike && size.x > 0)
+                    c.img.create(size.x, size.y,
+                                 sf::Color(static_cast<sf::Uint8>(size.x * 5), 90, 200));
+            }
+        }
         board.atlas = blockAtlas(r.pageSide);
         expectSameFrames(board, r.width, r.height);
     }
