@@ -312,6 +312,13 @@ TEST_F(BrowserFrame, LevelWithoutSnapshotShowsNoPicture) {
     EXPECT_EQ(brightest(frame, 320, 240, 640, 480), 0);
 }
 
+// A snapshot over 2048 pixels either way is refused like an unreadable one.
+TEST_F(BrowserFrame, SnapshotTooLargeShowsNoPicture) {
+    savePicture("level/alpha/first/snapshot.png", 2049, 80, green);
+    sf::Image frame = play(100, 265, 30);
+    EXPECT_EQ(brightest(frame, 320, 240, 640, 480), 0);
+}
+
 TEST_F(BrowserFrame, FadingListDimsNamesAndMarksFlyOff) {
     logic->scrollPos = 0.25f; // a quarter of the way to beta: the list is half faded
     sf::Image frame = play(600, 400);

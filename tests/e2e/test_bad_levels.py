@@ -39,6 +39,44 @@ def png(width, height, colour, claimed=None, packed=None):
             + chunk(b"IDAT", packed or zlib.compress(row * height)) + chunk(b"IEND", b""))
 
 
+def bmp(width, height, colour):
+    """A 24-bit BMP of one colour, rows from the bottom, each padded to four bytes."""
+    row = bytes(reversed(colour)) * width
+    row += bytes(-len(row) % 4)
+    pixels = row * height
+    return (b"BM" + struct.pack("<IHHI", 54 + len(pixels), 0, 0, 54)
+            + struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835,
+                          0, 0) + pixels)
+
+
+def tga(width, height, colour):
+    """An uncompressed 24-bit TGA of one colour."""
+    return (struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 24, 0)
+            + bytes(reversed(colour)) * (width * height))
+
+
+def gif(width, height, colour):
+    """A GIF of one colour: a palette of four, and every pixel's code after a clear code, so the
+    codes stay three bits and no compression is needed."""
+    bits = 0
+    count = 0
+    data = bytearray()
+    for code in [4, 0] * (width * height) + [5]:
+        bits |= code << count
+        count += 3
+        while count >= 8:
+            data.append(bits & 0xff)
+            bits >>= 8
+            count -= 8
+    if count:
+        data.append(bits)
+    blocks = b"".join(bytes([len(data[i:i + 255])]) + data[i:i + 255]
+                      for i in range(0, len(data), 255))
+    return (b"GIF89a" + struct.pack("<HHBBB", width, height, 0x81, 0, 0)
+            + bytes(colour) + bytes(9) + b"," + struct.pack("<HHHHB", 0, 0, width, height, 0)
+            + b"\2" + blocks + b"\0;")
+
+
 @functools.lru_cache(maxsize=None)
 def png_bomb():
     """A quarter of a megabyte of PNG that declares 9000 x 9000 pixels, every one of them there:
@@ -89,12 +127,15 @@ with open(os.path.join(q.HERE, "..", "fixtures", "jpeg-assert.jpg"), "rb") as f:
 BMP_BOMB = (b"BM" + struct.pack("<IHHI", 74, 0, 0, 54)
             + struct.pack("<IiiHHIIiiII", 40, 33554432, 12, 1, 32, 0, 0, 2835, 2835, 0, 0)
             + bytes(20))
+# A GIF whose screen is 65,535 pixels a side, with nothing behind its header.
+GIF_BOMB = b"GIF89a" + struct.pack("<HHBBB", 65535, 65535, 0, 0, 0) + b";"
 FIFO = q.Special(q.Special.FIFO)
 PICTURES = '<background src="b.png"/><foreground src="f.png"/>'
 NO_PICTURES = both(shows(BLACK, (100, 100), "no background"),
                    shows(WHITE, (48, 48), "a white square"))
-# The covers of the packs of the played levels, in turn: none of them loads.
-COVERS = [HDR, JPEG_ASSERT, FIFO, BMP_BOMB]
+# The covers of the packs of the played levels, in turn: none of them loads, the third being
+# larger than the browser takes.
+COVERS = [HDR, JPEG_ASSERT, lambda: png(2049, 2049, GREEN), FIFO, BMP_BOMB]
 
 # What the reader says of a document it rejects.
 READER = {'error "<" expected', "error end of file", "error we lack a text", 'error "=" expected',
@@ -162,12 +203,24 @@ PLAYED = [
                 shows(WHITE, (48, 48), "no foreground")(p)), "solve"),
     ("outside picture", '<background src="../../../img/accueil.png"/>' + BODY, {}, BOARD,
      shows(BLACK, (100, 100), "no picture from outside level/"), "solve"),
-    # Pictures in other formats than PNG and JPEG, or larger than the largest board, whatever
-    # their names, and files that are no pictures: none blocks, none is read through.
+    # BMP, TGA and GIF pictures, whatever their names.
+    ("BMP pictures", PICTURES + BODY, {"b.png": bmp(192, 128, (0, 0, 200)), "f.png": bmp(192, 128, GREEN)},
+     BOARD, both(shows((0, 0, 200), (100, 100), "the background"),
+                 shows(GREEN, (48, 48), "the square's piece")), "solve"),
+    ("TGA pictures", PICTURES + BODY, {"b.png": tga(192, 128, (0, 0, 200)), "f.png": tga(192, 128, GREEN)},
+     BOARD, both(shows((0, 0, 200), (100, 100), "the background"),
+                 shows(GREEN, (48, 48), "the square's piece")), "solve"),
+    ("GIF pictures", PICTURES + BODY, {"b.png": gif(192, 128, (0, 0, 200)), "f.png": gif(192, 128, GREEN)},
+     BOARD, both(shows((0, 0, 200), (100, 100), "the background"),
+                 shows(GREEN, (48, 48), "the square's piece")), "solve"),
+    # Pictures in other formats, or larger than the largest board, whatever their names, and
+    # files that are no pictures: none blocks, none is read through.
     ("HDR pictures", PICTURES + BODY, {"b.png": HDR, "f.png": HDR}, BOARD, NO_PICTURES, "solve"),
     ("JPEG assert", PICTURES + BODY, {"b.png": JPEG_ASSERT, "f.png": JPEG_ASSERT}, BOARD,
      NO_PICTURES, "solve"),
     ("BMP bomb", PICTURES + BODY, {"b.png": BMP_BOMB, "f.png": BMP_BOMB}, BOARD, NO_PICTURES,
+     "solve"),
+    ("GIF bomb", PICTURES + BODY, {"b.png": GIF_BOMB, "f.png": GIF_BOMB}, BOARD, NO_PICTURES,
      "solve"),
     ("PNG bomb", PICTURES + BODY, {"b.png": png_bomb, "f.png": png_bomb}, BOARD, NO_PICTURES,
      "solve"),
@@ -489,6 +542,42 @@ def line_feed_name(args, root, name):
         shutil.rmtree(levels)
 
 
+def long_names(args, root, name):
+    """A pack named by 255 bytes and a level named by 255 bytes that are no UTF-8: the label fits
+    under the cover, cut with an ellipsis, the level's name stays in its row, the level plays and
+    its win is recorded, and neither name costs memory to speak of."""
+    levels = os.path.join(root, name)
+    pack = "(" + "W" * 254
+    level = bytes(0x80 + i % 0x7f for i in range(255))
+    directory = os.path.join(levels.encode(), pack.encode(), level)
+    os.makedirs(directory)
+    with open(os.path.join(directory, b"level.xml"), "w") as f:
+        f.write(BODY)
+    game = q.Game(args, levels=levels)
+    try:
+        browser = open_browser(game)
+        shot = q.Picture(browser)
+        lit = [x for x in range(640) if shot.lit(x, 202, x + 1, 240) > 0]
+        assert lit and 300 - 76 <= lit[0] and lit[-1] <= 300 + 76, ("the label", lit[:1], lit[-1:])
+        row = [x for x in range(640) if shot.lit(x, 252, x + 1, 280) > 0]
+        assert row and row[0] >= 35 and row[-1] < 320, ("the level's name", row[:1], row[-1:])
+        with open("/proc/%d/status" % game.proc.pid) as f:
+            peak = [int(line.split()[1]) for line in f if line.startswith("VmHWM")][0]
+        # The labels' fitting took gigabytes; the sanitizers' own memory stays well below this.
+        assert peak < 1024 * 1024, "%d kB at most" % peak
+        q.click(browser, 100, 265)
+        board = game.wait_window("Quarn", BOARD, timeout=60)
+        q.settle(1)
+        q.drag(board, *SOLVE)
+        browser = game.wait_window("Quarn", BROWSER, other_than=[board], timeout=60)
+        q.X11().close_window(browser)
+        assert game.wait_exit(60) == 0, name
+        assert game.progress() == b"level/" + pack.encode() + b"/" + level + b"\n", game.progress()
+    finally:
+        game.finish()
+        shutil.rmtree(levels)
+
+
 def huge_window(args, root, name):
     """The board stretched by the player past the largest texture (16384 pixels here): its win
     effect cannot capture the window and plays nothing, and the win is recorded."""
@@ -533,6 +622,7 @@ ALONE = dict(
        for name, action, earliest, latest in HELD_LOCK]
     + [("two copies", functools.partial(two_copies, name="two copies")),
        ("line-feed name", functools.partial(line_feed_name, name="line-feed name")),
+       ("long names", functools.partial(long_names, name="long names")),
        ("huge window", functools.partial(huge_window, name="huge window"))])
 
 
