@@ -20,7 +20,8 @@
 
 namespace {
 
-// Bytes for a decoder, from a file or from memory, never more than maxPictureBytes of them.
+// Bytes for a decoder, from a file or from memory, never more than maxPictureBytes of them. A
+// file is read in large pieces: stb_image and giflib ask for a few hundred bytes at a time.
 class pictureInput {
 public:
     explicit pictureInput(int fd) : fd(fd) {}
@@ -29,7 +30,14 @@ public:
 
     // Up to `size` bytes: fewer only where the input ends or fails, as `problem` then tells.
     std::size_t read(void* into, std::size_t size) {
-        const std::size_t done = readFrom(static_cast<unsigned char*>(into), size);
+        unsigned char* out = static_cast<unsigned char*>(into);
+        std::size_t done = 0;
+        while (done < size && (heldAt < held.size() || refill())) {
+            const std::size_t n = std::min(size - done, held.size() - heldAt);
+            std::memcpy(out + done, held.data() + heldAt, n);
+            heldAt += n;
+            done += n;
+        }
         if (done < size)
             ended = true;
         return done;
@@ -40,11 +48,13 @@ public:
         while (size > 0 && !ended)
             size -= read(scrap, std::min(size, sizeof scrap));
     }
-    // The first bytes of the input, read to tell its format, are read again by its decoder.
-    void readAgain(const unsigned char* start, std::size_t size) {
-        held.assign(start, start + size);
-        heldAt = 0;
-        ended = false;
+    // Back to the first byte, for a decoder once the first bytes have told the format: those
+    // lie in the first piece read.
+    void rewind() {
+        if (pieces == 1) {
+            heldAt = 0;
+            ended = false;
+        }
     }
     // True once a read has come back short.
     bool atEnd() const { return ended; }
@@ -52,44 +62,48 @@ public:
     fileStatus problem = fileStatus::read; // what cut the input short, if anything
 
 private:
-    std::size_t readFrom(unsigned char* out, std::size_t size) {
-        std::size_t done = std::min(size, held.size() - heldAt);
-        if (done > 0)
-            std::memcpy(out, held.data() + heldAt, done);
-        heldAt += done;
+    // The next piece of the input in place of the last; false, keeping the last, at its end.
+    bool refill() {
+        std::size_t n = 0;
         if (fd < 0) {
-            const std::size_t n = std::min(size - done, left);
-            if (n > 0)
-                std::memcpy(out + done, memory, n);
+            n = std::min(left, piece);
+            next.assign(memory, memory + n);
             memory += n;
             left -= n;
-            return done + n;
-        }
-        while (done < size) {
-            if (total == maxPictureBytes) {
-                problem = fileStatus::tooLarge;
+        } else {
+            next.resize(piece);
+            while (total < maxPictureBytes) {
+                const ssize_t got =
+                    ::read(fd, next.data(), std::min(piece, maxPictureBytes - total));
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got < 0)
+                    problem = fileStatus::unreadable;
+                if (got > 0)
+                    n = static_cast<std::size_t>(got);
                 break;
             }
-            const ssize_t n =
-                ::read(fd, out + done, std::min(size - done, maxPictureBytes - total));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                problem = fileStatus::unreadable;
-            if (n <= 0)
-                break;
-            done += static_cast<std::size_t>(n);
-            total += static_cast<std::size_t>(n);
+            if (n == 0 && total == maxPictureBytes)
+                problem = fileStatus::tooLarge;
+            total += n;
+            next.resize(n);
         }
-        return done;
+        if (n == 0)
+            return false;
+        held.swap(next);
+        heldAt = 0;
+        ++pieces;
+        return true;
     }
 
+    static constexpr std::size_t piece = 1 << 16;
     int fd = -1;
     const unsigned char* memory = nullptr;
     std::size_t left = 0;
-    std::size_t total = 0;
-    std::vector<unsigned char> held;
+    std::size_t total = 0; // read from the file so far
+    std::vector<unsigned char> held, next;
     std::size_t heldAt = 0;
+    int pieces = 0;
     bool ended = false;
 };
 
@@ -500,7 +514,7 @@ fileStatus decodeStb(pictureInput& input, long long width, long long height,
 fileStatus decode(pictureInput& input, const pictureRequest& request, rgbaPicture& decoded) {
     unsigned char start[26];
     const std::size_t size = input.read(start, sizeof start);
-    input.readAgain(start, size);
+    input.rewind();
     long long width = 0, height = 0;
     fileStatus status = fileStatus::notPicture;
     if (size >= sizeof pngSignature && std::memcmp(start, pngSignature, sizeof pngSignature) == 0)
