@@ -1,6 +1,7 @@
 // The level check: one fixture level per problem, and a level folder with pack problems.
 #include "levelCheck.hpp"
 #include "fileBytes.hpp"
+#include "scratchDir.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -246,6 +247,38 @@ TEST(CheckPack, FilesThatAreNoFilesAreFindings) {
             "DIR/zero/level.xml: error: the game rejects the file: error with the "
             "filename:DIR/zero/level.xml"}));
     fs::remove_all(dir);
+}
+
+// The catalogue lists a directory holding any entry named level.xml as a level, and the loader
+// refuses what is no regular file: on its own or as a pack's only level, the check names it.
+TEST(CheckDirectory, AnyEntryNamedLevelXmlMakesALevel) {
+    namespace fs = std::filesystem;
+    struct row {
+        int line;
+        void (*make)(const std::string& path);
+    } rows[] = {
+        {__LINE__, [](const std::string& path) { fs::create_directory(path); }},
+        {__LINE__, [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+        {__LINE__, [](const std::string& path) { fs::create_directory_symlink(".", path); }},
+        // Former bugs.
+        // A dangling link or a loop of links: the pack was taken for the level folder, and its
+        // only level for a pack that "has no level".
+        {__LINE__, [](const std::string& path) { fs::create_symlink("absent.xml", path); }},
+        {__LINE__, [](const std::string& path) { fs::create_symlink("level.xml", path); }},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        scratchDir dir;
+        const std::string pack = dir.path + "/pack";
+        fs::create_directories(pack + "/one");
+        fs::copy(fixtures + "/folder/level/crowded/cover.png", pack + "/cover.png");
+        r.make(pack + "/one/level.xml");
+        const std::vector<std::string> refused = {
+            "DIR/pack/one/level.xml: error: the game rejects the file: error with the "
+            "filename:DIR/pack/one/level.xml"};
+        EXPECT_EQ(lines(checkDirectory(pack + "/one"), dir.path), refused);
+        EXPECT_EQ(lines(checkDirectory(pack), dir.path), refused);
+    }
 }
 
 } // namespace

@@ -312,9 +312,12 @@ bool isDirectory(const fs::path& path) {
     return fs::is_directory(path, unknown);
 }
 
+// Whatever the entry named level.xml is (a link to nowhere, a loop of links, a directory, a
+// FIFO), the catalogue lists its directory as a level, which the loader then refuses.
 bool holdsLevelFile(const fs::path& dir) {
     std::error_code unknown;
-    return fs::is_regular_file(dir / "level.xml", unknown);
+    const fs::file_status entry = fs::symlink_status(dir / "level.xml", unknown);
+    return !unknown && fs::exists(entry);
 }
 
 // The names of a directory's entries; a failure at any point of the listing goes to `failure`.

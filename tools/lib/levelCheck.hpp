@@ -29,6 +29,6 @@ std::vector<finding> checkLevel(const std::string& dir);
 std::vector<finding> checkPack(const std::string& dir);
 // The level folder's findings and those of every pack the catalogue lists in it.
 std::vector<finding> checkLevelFolder(const std::string& dir);
-// A level when the directory holds level.xml or nothing below it, the level folder when it is
-// named "level" or holds packs, a pack otherwise.
+// A level when the directory holds an entry named level.xml, of any kind, or nothing below it;
+// the level folder when it is named "level" or holds packs; a pack otherwise.
 std::vector<finding> checkDirectory(const std::string& dir);
