@@ -3,6 +3,8 @@
 #include "fileBytes.hpp"
 #include "scratchDir.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -143,6 +145,31 @@ TEST(CheckLevel, OneFixturePerProblem) {
           "knows: the block keeps the type read before",
           "DIR/level.xml: element 21 (block 2): warning: the game reads no colour here: ignored"}},
         // Former bugs.
+        // Blocks of one kind in different places, and walls that one kind of block passes
+        // through: blocks of one kind share the search for a way off the board.
+        {__LINE__,
+         "alikeApart",
+         {"DIR/level.xml: element 28 (block 4): error: can leave the board: the fixed blocks do "
+          "not shut it in",
+          "DIR/level.xml: element 32 (block 6): error: can leave the board: the fixed blocks do "
+          "not shut it in"}},
+        // Squares across the edges of cells: the check looks for overlaps among neighbours.
+        {__LINE__,
+         "overlapsAcrossCells",
+         {"DIR/level.xml: element 12 (block 3, carre 1): warning: square at pixel (48, 16) is not "
+          "on a cell: it snaps at the first release, and the search cannot take the level",
+          "DIR/level.xml: element 11 (block 3): error: overlaps block 1 at the start, and the two "
+          "collide",
+          "DIR/level.xml: element 11 (block 3): error: overlaps block 2 at the start, and the two "
+          "collide",
+          "DIR/level.xml: element 17 (block 6): error: overlaps block 4 at the start, and the two "
+          "collide",
+          "DIR/level.xml: element 17 (block 6): error: overlaps block 5 at the start, and the two "
+          "collide",
+          "DIR/level.xml: element 23 (block 7, carre 3): warning: square at pixel (16, 64) is not "
+          "on a cell: it snaps at the first release, and the search cannot take the level",
+          "DIR/level.xml: element 23 (block 7, carre 3): error: square at pixel (16, 64) overlaps "
+          "carre 1 of the same block"}},
         // A movable block without squares: the test of whether it can leave the board ran off
         // the end of its table.
         {__LINE__, "emptyBlock", {}},
@@ -152,6 +179,97 @@ TEST(CheckLevel, OneFixturePerProblem) {
         const std::string dir = fixtures + "/levels/" + r.level;
         const std::vector<finding> found = checkDirectory(dir);
         EXPECT_EQ(lines(found, dir), r.expected);
+    }
+}
+
+// The largest levels the loader takes, made at test time (megabytes each). Trying every pair
+// of squares for overlaps, and searching each block's way off the board on its own, took 10 to
+// 20 seconds on each.
+TEST(CheckLevel, LargestLevelsAreCheckedQuickly) {
+    const std::string cells32 = R"(<plateau sizex="32" sizey="32" casex="256" casey="256"/>)";
+    auto square = [](int x, int y) {
+        return "<carre x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"/>";
+    };
+    // Two rooms of one-square blocks, walled in but for a gap in the left one's wall: 65,535
+    // squares.
+    std::string rooms = cells32 + "<block type=\"fixed\">";
+    for (int i = 0; i < 256; ++i)
+        for (int y : {0, 255})
+            rooms += square(i, y) + (i > 0 && i < 255 && (y > 0 || i != 100) ? square(y, i) : "");
+    rooms += "</block><block type=\"fixed\">";
+    for (int y = 1; y < 255; ++y)
+        rooms += square(128, y);
+    rooms += "</block>";
+    for (int y = 1; y < 255; ++y)
+        for (int x = 1; x < 255; ++x)
+            if (x != 128)
+                rooms += "<block>" + square(x, y) + "</block>";
+    // Fixed and movable one-square blocks in turn, like the squares of a chessboard.
+    std::string chessboard = cells32;
+    for (int i = 0; i < 65536; ++i)
+        chessboard += std::string(i % 2 == i / 256 % 2 ? "<block type=\"fixed\">" : "<block>") +
+                      square(i % 256, i / 256) + "</block>";
+    // One block of a square on every cell, the last on the first's.
+    std::string oneBlock = cells32 + "<block>";
+    for (int i = 0; i < 65535; ++i)
+        oneBlock += square(i % 256, i / 256);
+    oneBlock += square(0, 0) + "</block>";
+    // One-pixel blocks on a board of 8192 x 8192 cells, the last on the first's pixel.
+    std::string pixels = R"(<plateau sizex="1" sizey="1" casex="8192" casey="8192"/>)";
+    for (int i = 0; i < 65536; ++i)
+        pixels +=
+            "<block>" + square(i < 65535 ? i % 8192 : 0, i < 65535 ? i / 8192 : 0) + "</block>";
+    const std::vector<std::string> unpictured = {
+        "DIR/level.xml: warning: no background picture: the board is drawn on black",
+        "DIR/level.xml: warning: no foreground picture: the squares are plain white",
+        "DIR/level.xml: error: the level is solved before any move: the first release wins",
+        "DIR/snapshot.png: warning: the browser's picture is missing"};
+    struct row {
+        int line;
+        const std::string& description;
+        std::size_t findings;
+        std::vector<std::string> among; // besides those of a level without pictures
+    } rows[] = {
+        // Each of the 127 x 254 blocks of the left room can leave.
+        {__LINE__,
+         rooms,
+         32262,
+         {"DIR/level.xml: element 1277 (block 3): error: can leave the board: the fixed blocks do "
+          "not shut it in"}},
+        // The movable blocks of the board's edge can leave, the others are shut in.
+        {__LINE__,
+         chessboard,
+         514,
+         {"DIR/level.xml: element 4 (block 2): error: can leave the board: the fixed blocks do "
+          "not shut it in"}},
+        {__LINE__,
+         oneBlock,
+         6,
+         {"DIR/level.xml: element 65538 (block 1, carre 65536): error: square on cell (0, 0) "
+          "overlaps carre 1 of the same block",
+          "DIR/level.xml: element 2 (block 1): error: can leave the board: the fixed blocks do not "
+          "shut it in"}},
+        {__LINE__,
+         pixels,
+         6,
+         {"DIR/level.xml: element 131072 (block 65536): error: overlaps block 1 at the start, and "
+          "the two collide",
+          "DIR/level.xml: warning: the board has too many cells to test whether blocks can leave "
+          "it"}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        scratchDir dir;
+        writeAll(dir.path + "/level.xml", r.description);
+        const auto start = std::chrono::steady_clock::now();
+        const std::vector<std::string> found = lines(checkDirectory(dir.path), dir.path);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took.count(), 5.0);
+        EXPECT_EQ(found.size(), r.findings);
+        std::vector<std::string> among = r.among;
+        among.insert(among.end(), unpictured.begin(), unpictured.end());
+        for (const std::string& line : among)
+            EXPECT_TRUE(std::find(found.begin(), found.end(), line) != found.end()) << line;
     }
 }
 

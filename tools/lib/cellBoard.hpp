@@ -54,3 +54,7 @@ bool readCells(const niveau& level, cellBoard& board, std::string& problem);
 // directions that bring one of its squares off the board. Movable pieces are left out: they can
 // be pushed, and anything pushed off the board could have gone there alone.
 bool canLeaveBoard(const cellBoard& board, const piece& p);
+// canLeaveBoard for each piece of the board that is asked about (false for the others). Pieces of
+// one shape, direction and walls share what the search for one of them found, so a board of many
+// alike takes about as long as one search over the board.
+std::vector<bool> piecesLeavingBoard(const cellBoard& board, const std::vector<bool>& asked);

@@ -12,10 +12,12 @@
 
 #include <SFML/Graphics.hpp>
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 
 namespace fs = std::filesystem;
 
@@ -215,10 +217,133 @@ std::string squarePlace(const niveau& lvl, const carre& c) {
                   : "at pixel " + cellText({c.x, c.y});
 }
 
+// Squares by the buckets of `side` x `side` pixels that they cover, so that the squares one
+// overlaps are found among its neighbours instead of among all.
+class squareGrid {
+public:
+    explicit squareGrid(long long side) : side(side) {}
+
+    void add(const carre& c, std::size_t square) {
+        forEachBucket(c, [&](unsigned long long key) { buckets[key].push_back(square); });
+    }
+    // Calls `visit` with each bucket that `c` covers and that holds squares, in the order added.
+    template <class visit> void forEachFilled(const carre& c, visit&& f) const {
+        forEachBucket(c, [&](unsigned long long key) {
+            const auto found = buckets.find(key);
+            if (found != buckets.end())
+                f(found->second);
+        });
+    }
+    void clear() { buckets.clear(); }
+
+    // The pixels of the buckets covering every square once or a few times: the smallest side,
+    // from one pixel up by powers of two, for which the squares cover at most four buckets each
+    // on average. Each square then shares its buckets with few others.
+    static long long sideFor(const std::vector<const carre*>& squares) {
+        long long side = 1;
+        for (;; side *= 2) {
+            unsigned long long covered = 0;
+            for (const carre* c : squares)
+                covered += span(c->x, c->width, side) * span(c->y, c->height, side);
+            if (covered <= 4 * squares.size() || side > maxBoardSide)
+                return side;
+        }
+    }
+
+private:
+    static long long bucketOf(long long pixel, long long side) {
+        return pixel >= 0 ? pixel / side : -((-pixel + side - 1) / side);
+    }
+    static unsigned long long span(long long from, long long length, long long side) {
+        return static_cast<unsigned long long>(bucketOf(from + length - 1, side) -
+                                               bucketOf(from, side) + 1);
+    }
+    template <class visit> void forEachBucket(const carre& c, visit&& f) const {
+        const long long left = bucketOf(c.x, side), right = bucketOf(c.x + c.width - 1LL, side);
+        const long long top = bucketOf(c.y, side), bottom = bucketOf(c.y + c.height - 1LL, side);
+        for (long long bx = left; bx <= right; ++bx)
+            for (long long by = top; by <= bottom; ++by)
+                f(static_cast<unsigned long long>(bx) << 32 ^ static_cast<std::uint32_t>(by));
+    }
+
+    long long side;
+    std::unordered_map<unsigned long long, std::vector<std::size_t>> buckets;
+};
+
+// What overlaps at the start: for each square, the first earlier square of its block that it
+// overlaps (-1: none); for each block, in order, the earlier blocks it overlaps and collides with
+// (fixed with fixed is no matter: neither ever moves).
+struct startOverlaps {
+    std::vector<std::vector<long long>> firstOfBlock; // by block, then square
+    std::vector<std::vector<std::size_t>> earlierBlocks;
+};
+
+bool overlap(const carre& a, const carre& b) {
+    return rectanglesOverlap(a.x, a.y, a.width, a.height, b.x, b.y, b.width, b.height);
+}
+
+startOverlaps findOverlaps(const niveau& lvl) {
+    std::vector<const carre*> squares;
+    std::vector<std::size_t> blockOf, squareOf;
+    std::vector<int> solidities; // by block
+    for (const block& bl : lvl.blocks) {
+        std::size_t s = 0;
+        for (const carre& c : bl.carres) {
+            squares.push_back(&c);
+            blockOf.push_back(solidities.size());
+            squareOf.push_back(s++);
+        }
+        solidities.push_back(bl.solidity);
+    }
+    const long long side = squareGrid::sideFor(squares);
+    // The squares of earlier movable and fixed blocks, and those of the block at hand.
+    squareGrid movables(side), fixeds(side), own(side);
+    std::vector<std::size_t> triedBy(squares.size(), squares.size());
+    startOverlaps found;
+    std::size_t i = 0;
+    for (const block& bl : lvl.blocks) {
+        const std::size_t first = i;
+        std::vector<long long>& firstOfBlock = found.firstOfBlock.emplace_back();
+        std::vector<std::size_t>& earlier = found.earlierBlocks.emplace_back();
+        own.clear();
+        for (; i < first + bl.carres.size(); ++i) {
+            const carre& c = *squares[i];
+            long long ownFirst = -1;
+            own.forEachFilled(c, [&](const std::vector<std::size_t>& bucket) {
+                for (std::size_t j : bucket)
+                    if (overlap(*squares[j], c)) {
+                        const auto k = static_cast<long long>(squareOf[j]);
+                        ownFirst = ownFirst < 0 ? k : std::min(ownFirst, k);
+                        break;
+                    }
+            });
+            firstOfBlock.push_back(ownFirst);
+            auto tryEarlier = [&](const std::vector<std::size_t>& bucket) {
+                for (std::size_t j : bucket)
+                    if (triedBy[j] != i) {
+                        triedBy[j] = i;
+                        if (!passThrough(solidities[blockOf[j]], bl.solidity) &&
+                            overlap(*squares[j], c))
+                            earlier.push_back(blockOf[j]);
+                    }
+            };
+            movables.forEachFilled(c, tryEarlier);
+            if (bl.movable)
+                fixeds.forEachFilled(c, tryEarlier);
+            own.add(c, i);
+        }
+        std::sort(earlier.begin(), earlier.end());
+        earlier.erase(std::unique(earlier.begin(), earlier.end()), earlier.end());
+        for (std::size_t j = first; j < i; ++j)
+            (bl.movable ? movables : fixeds).add(*squares[j], j);
+    }
+    return found;
+}
+
 // The findings of block `b`'s squares and their targets. True when all of its squares stand on
 // the board.
 bool checkSquares(niveau& lvl, block& bl, std::size_t b, const blockElements& where,
-                  findings& report) {
+                  const std::vector<long long>& firstOverlapped, findings& report) {
     const long long boardWidth = static_cast<long long>(lvl.casex) * lvl.sizex;
     const long long boardHeight = static_cast<long long>(lvl.casey) * lvl.sizey;
     bool inside = true;
@@ -237,13 +362,10 @@ bool checkSquares(niveau& lvl, block& bl, std::size_t b, const blockElements& wh
             report.warning(element, squarePart(b, s),
                            place + " is not on a cell: it snaps at the first release, and the "
                                    "search cannot take the level");
-        std::size_t k = 0;
-        for (auto other = bl.carres.begin(); other != square; ++other, ++k)
-            if (isCollision(*other, c)) {
-                report.error(element, squarePart(b, s),
-                             place + " overlaps carre " + number(k + 1) + " of the same block");
-                break;
-            }
+        if (firstOverlapped[s] >= 0)
+            report.error(element, squarePart(b, s),
+                         place + " overlaps carre " + number(firstOverlapped[s] + 1) +
+                             " of the same block");
         std::size_t t = 0;
         for (const position& p : c.possibleEndPositions) {
             if (p.x < 0 || p.y < 0 || p.x >= lvl.casex || p.y >= lvl.casey)
@@ -255,15 +377,12 @@ bool checkSquares(niveau& lvl, block& bl, std::size_t b, const blockElements& wh
     return inside;
 }
 
-// Earlier blocks that block `b` overlaps at the start and collides with (fixed with fixed is no
-// matter: neither ever moves).
-void checkOverlaps(niveau& lvl, block& bl, std::size_t b, const blockElements& where,
-                   findings& report) {
-    std::size_t a = 0;
-    for (auto other = lvl.blocks.begin(); &*other != &bl; ++other, ++a)
-        if ((other->movable || bl.movable) && isCollision(*other, bl))
-            report.error(where.element, blockPart(b),
-                         "overlaps block " + number(a + 1) + " at the start, and the two collide");
+// The earlier blocks that block `b` overlaps at the start and collides with.
+void checkOverlaps(std::size_t b, const blockElements& where,
+                   const std::vector<std::size_t>& earlierBlocks, findings& report) {
+    for (std::size_t a : earlierBlocks)
+        report.error(where.element, blockPart(b),
+                     "overlaps block " + number(a + 1) + " at the start, and the two collide");
 }
 
 // Movable blocks, all on the board, that the fixed blocks do not shut in.
@@ -277,8 +396,12 @@ void checkLeaving(const niveau& lvl, const std::vector<bool>& onTheBoard,
     std::string problem;
     if (!readCells(lvl, cells, problem))
         return;
+    std::vector<bool> asked(cells.pieces.size());
     for (std::size_t i = 0; i < cells.pieces.size(); ++i)
-        if (cells.pieces[i].movable && onTheBoard[i] && canLeaveBoard(cells, cells.pieces[i]))
+        asked[i] = cells.pieces[i].movable && onTheBoard[i];
+    const std::vector<bool> leaving = piecesLeavingBoard(cells, asked);
+    for (std::size_t i = 0; i < cells.pieces.size(); ++i)
+        if (leaving[i])
             report.error(outline.blocks[i].element, blockPart(i),
                          "can leave the board: the fixed blocks do not shut it in");
 }
@@ -287,11 +410,13 @@ void checkLeaving(const niveau& lvl, const std::vector<bool>& onTheBoard,
 void checkBoard(niveau& lvl, const levelOutline& outline, findings& report) {
     std::vector<bool> onTheBoard;
     bool anyMovable = false;
+    const startOverlaps overlaps = findOverlaps(lvl);
     std::size_t b = 0;
     for (block& bl : lvl.blocks) {
         anyMovable = anyMovable || (bl.movable && !bl.carres.empty());
-        onTheBoard.push_back(checkSquares(lvl, bl, b, outline.blocks[b], report));
-        checkOverlaps(lvl, bl, b, outline.blocks[b], report);
+        onTheBoard.push_back(
+            checkSquares(lvl, bl, b, outline.blocks[b], overlaps.firstOfBlock[b], report));
+        checkOverlaps(b, outline.blocks[b], overlaps.earlierBlocks[b], report);
         ++b;
     }
     if (!anyMovable) {
