@@ -154,13 +154,15 @@ private:
         expect(tokenOpen, lessExpected);
         if (depth > maxDepth)
             throw tooDeep;
-        element.name = expect(tokenText, lackText);
+        // Strings made at the text's size: assigned into an empty string, a name of more than
+        // 15 bytes got room for 30, through the library's general replace.
+        element.name = std::string(expect(tokenText, lackText));
         while (current.type == tokenText) {
             property& attribute = element.propertyList.emplace_back();
-            attribute.name = current.text;
+            attribute.name = std::string(current.text);
             advance();
             expect(tokenEqual, equalExpected);
-            attribute.value = expect(tokenText, lackText);
+            attribute.value = std::string(expect(tokenText, lackText));
         }
         switch (current.type) {
         case tokenSlash:
