@@ -160,6 +160,32 @@ void BM_quarnReader(benchmark::State& state) {
         countItems);
 }
 
+// No reader: the tree of the file built by copying its first block as many times as the file
+// has blocks, from the cache, with the same elements, attributes and long names. What building
+// and destroying this document model costs, whatever reads the file.
+void BM_quarnModelAlone(benchmark::State& state) {
+    xml::item file;
+    file.load(files().path(static_cast<int>(state.range(0))));
+    xml::item header, block;
+    header.name = file.name;
+    std::size_t blocks = 0;
+    for (const xml::item& element : file.subItemList) {
+        if (element.name != "block")
+            header.subItemList.push_back(element);
+        else if (blocks++ == 0)
+            block = element;
+    }
+    file = xml::item();
+    measure<xml::item>(
+        state,
+        [&](xml::item& document, const std::string&) {
+            document = header;
+            for (std::size_t i = 0; i < blocks; ++i)
+                document.subItemList.push_back(block);
+        },
+        countItems);
+}
+
 void BM_pugixml(benchmark::State& state) {
     measure<pugi::xml_document>(
         state,
@@ -186,6 +212,7 @@ void sizes(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_quarnReader)->Apply(sizes);
+BENCHMARK(BM_quarnModelAlone)->Apply(sizes);
 BENCHMARK(BM_pugixml)->Apply(sizes);
 BENCHMARK(BM_tinyxml2)->Apply(sizes);
 

@@ -20,6 +20,7 @@ xvfb="python3 $root/tests/withXvfb.py"
 "$build/bench/xmlBench" $repeat | tee "$results/xml.txt"
 # shellcheck disable=SC2086
 "$build/bench/xmlBenchGameAllocator" $repeat | tee "$results/xml-game-allocator.txt"
+python3 "$root/scripts/bench/xml.py" --build "$build" | tee "$results/xml-rounds.txt"
 # shellcheck disable=SC2086
 $xvfb "$build/bench/drawBench" $repeat | tee "$results/draw.txt"
 # The game's frames while a thousand-block chain is pushed, on 8- and 32-pixel cells.
