@@ -3,7 +3,8 @@
 built without reading) and pugixml, on the C library's allocator (xmlBench) and on mimalloc
 (xmlBenchGameAllocator). Each benchmark runs in a process of its own, since what one leaves in
 the C library's heap moves the next one's figure; the processes take turns, round after round,
-pinned to one core. Prints each figure's median and its ratio to pugixml in the same round.
+pinned to one core. Prints each figure's median and its ratio to pugixml in the same round. A
+build from before the model-alone benchmark gives the other two.
 
     python3 scripts/bench/xml.py [--build build-release] [--rounds 5] [--cpu 0]
 """
@@ -18,10 +19,13 @@ ALLOCATORS = (("C library", "xmlBench"), ("mimalloc", "xmlBenchGameAllocator"))
 
 
 def median_ms(program, cpu, subject):
+    """The median of five repetitions, or None when the program has no such benchmark."""
     out = subprocess.run(
         ["taskset", "-c", cpu, program, "--benchmark_filter=^%s/MB:10/free:1$" % subject,
          "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true",
          "--benchmark_format=json"], capture_output=True, text=True, check=True).stdout
+    if not out.strip():
+        return None
     return next(b["cpu_time"] for b in json.loads(out)["benchmarks"]
                 if b.get("aggregate_name") == "median")
 
@@ -44,6 +48,8 @@ def main():
         reference = times[(allocator, "BM_pugixml")]
         for subject in SUBJECTS:
             mine = times[(allocator, subject)]
+            if None in mine:
+                continue
             ratios = [m / r for m, r in zip(mine, reference)]
             print("%-10s %-20s %6.1f ms %16.2f   %s" % (
                 allocator, subject[3:], statistics.median(mine), statistics.median(ratios),
