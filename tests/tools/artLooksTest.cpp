@@ -254,7 +254,7 @@ TEST(artLooks, partsOfABlockApartAreLitAlike) {
     pieceArt p;
     p.cells = {{0, 0}, {0, 2}};
     p.colour = {0.2, 0.5, 0.8};
-    s.pieces = {p};
+    s.pieces.push_back(p);
     const canvas fg = foregroundPicture(s);
     for (int y : {8, 20, 32}) {
         SCOPED_TRACE(y);
