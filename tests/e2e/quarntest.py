@@ -27,6 +27,17 @@ def project_version(args):
         return re.search(r"^CMAKE_PROJECT_VERSION:STATIC=(.*)$", f.read(), re.M).group(1)
 
 
+def runnable_by_anyone(program):
+    """A copy of `program` that any user can run, in a directory of its own: a test that runs it
+    as another user may find the build in a directory only its owner can enter, as root's home
+    is. The caller removes the copy's directory."""
+    directory = tempfile.mkdtemp(prefix="quarn-program-")
+    os.chmod(directory, 0o755)
+    copy = os.path.join(directory, os.path.basename(program))
+    shutil.copy2(program, copy)
+    return copy
+
+
 def fixture(name):
     return os.path.join(HERE, "fixtures", name)
 
@@ -147,10 +158,11 @@ class Game:
     Given `beside`, another Game, it is a second copy of the game started in that one's
     directory instead, as by the same player. `env` changes the environment (None removes a
     variable); `preexec` runs in the game's process before it starts (limits, a user);
-    `prepare`, given the directory, runs once its files are made."""
+    `prepare`, given the directory, runs once its files are made; `program` replaces the built
+    game."""
 
     def __init__(self, args, levels=None, progress=None, special=(), beside=None, env=None,
-                 preexec=None, prepare=None):
+                 preexec=None, prepare=None, program=None):
         self.owns_dir = beside is None
         if beside is not None:
             self.dir = beside.dir
@@ -175,7 +187,7 @@ class Game:
                 environment.pop(name, None)
             else:
                 environment[name] = value
-        self.proc = subprocess.Popen([args.game], cwd=self.dir, stdout=subprocess.PIPE,
+        self.proc = subprocess.Popen([program or args.game], cwd=self.dir, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, text=True, env=environment,
                                      preexec_fn=preexec)
         self.stderr = []

@@ -386,7 +386,9 @@ def win_recorded(args, root, name, prepare, preexec, recorded, complaint):
     the win or is as it was, with nothing beside it but the lock if one could be made."""
     levels = os.path.join(root, name)
     paths, _ = make_levels(levels, "pack", [("one", BODY, {})])
-    game = q.Game(args, levels=levels, progress=OLD_PROGRESS, prepare=prepare, preexec=preexec)
+    program = q.runnable_by_anyone(args.game) if preexec is nobody else None
+    game = q.Game(args, levels=levels, progress=OLD_PROGRESS, prepare=prepare, preexec=preexec,
+                  program=program)
     try:
         browser = open_browser(game)
         q.click(browser, 100, 265)
@@ -406,6 +408,8 @@ def win_recorded(args, root, name, prepare, preexec, recorded, complaint):
     finally:
         game.finish()
         shutil.rmtree(levels)
+        if program is not None:
+            shutil.rmtree(os.path.dirname(program))
 
 
 def held_lock(args, root, name, action, earliest, latest):

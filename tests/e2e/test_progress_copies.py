@@ -117,7 +117,12 @@ def stopped_copy(recorder):
 def test(args):
     recorder = os.path.join(args.build_dir, "tests", "progressRecorder")
     for name, prepare, preexec in ROWS:
-        copies(recorder, name, prepare, preexec)
+        program = q.runnable_by_anyone(recorder) if preexec is nobody else recorder
+        try:
+            copies(program, name, prepare, preexec)
+        finally:
+            if program != recorder:
+                shutil.rmtree(os.path.dirname(program))
     stopped_copy(recorder)
 
 
