@@ -2,9 +2,50 @@
 # Installs the Debian packages the game needs to build and run (and, with "test", to be tested).
 set -eu
 
-packages="g++ cmake make pkg-config libsfml-dev libpng-dev libjpeg62-turbo-dev libgif-dev libstb-dev libx11-dev libgl-dev libmimalloc-dev libcairo2-dev fonts-dejavu-core"
+# One package a line, so that lists changed on two branches merge line by line.
+packages="
+cmake
+fonts-dejavu-core
+g++
+libcairo2-dev
+libgif-dev
+libgl-dev
+libjpeg62-turbo-dev
+libmimalloc-dev
+libpng-dev
+libsfml-dev
+libstb-dev
+libx11-dev
+make
+pkg-config
+"
+# The tests' own, and what the package tests use: build-essential for
+# dpkg-buildpackage's check of the build dependencies, git to copy the tree as it lists it.
 if [ "${1:-}" = test ]; then
-    packages="$packages libgtest-dev libbenchmark-dev libpugixml-dev libtinyxml2-dev xvfb xdotool imagemagick python3 desktop-file-utils appstream dpkg-dev debhelper lintian file clang libclang-rt-14-dev valgrind"
+    packages="$packages
+appstream
+build-essential
+clang
+debhelper
+desktop-file-utils
+dpkg-dev
+file
+git
+imagemagick
+libbenchmark-dev
+libclang-rt-14-dev
+libfontconfig-dev
+libgl1-mesa-dri
+libgtest-dev
+libpugixml-dev
+libtinyxml2-dev
+lintian
+python3
+valgrind
+xdotool
+xvfb
+zlib1g-dev
+"
 fi
 
 missing=""
