@@ -1,5 +1,5 @@
-"""The Debian package as a distribution takes it: lintian, hardening, debug symbols apart, licence
-and version, on the packages built once in the build's package/ directory."""
+"""The Debian packages as a distribution takes them: lintian, hardening, debug symbols apart,
+licence and version, on the packages built once in the build's package/ directory."""
 import glob
 import os
 import re
@@ -9,8 +9,6 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import quarntest as q  # noqa: E402
-
-TAGS = "error,warning,info,pedantic,experimental"
 
 
 def run(*command):
@@ -24,11 +22,14 @@ def only(pattern):
 
 
 def check_lintian(source, out):
-    """Lintian finds nothing, and every tag it is told to pass over says why."""
+    """Lintian finds nothing in the source and binary packages but the tags it is told to pass
+    over, and every one of those says why."""
+    # Shown, the overrides would count for --fail-on: any tag line but theirs fails instead.
     done = subprocess.run(["lintian", "--pedantic", "--info", "--display-experimental",
-                           "--fail-on", TAGS, only(os.path.join(out, "quarn_*.changes"))],
+                           "--show-overrides", only(os.path.join(out, "quarn_*.changes"))],
                           capture_output=True, text=True)
-    tags = [line for line in done.stdout.splitlines() if re.match(r"[A-Z]: ", line)]
+    shown = done.stdout.splitlines()
+    tags = [line for line in shown if re.match(r"[A-Z]: ", line) and line[0] not in "ON"]
     assert done.returncode == 0 and not tags, done.stdout + done.stderr
     for overrides in glob.glob(os.path.join(source, "debian", "**", "*lintian-overrides"),
                                recursive=True):
@@ -38,6 +39,11 @@ def check_lintian(source, out):
             if line and not line.startswith("#"):
                 assert number > 0 and lines[number - 1].startswith("# "), \
                     "%s:%d: an override without its reason" % (overrides, number + 1)
+                # By its package and tag: what follows may be a pattern.
+                overridden = "O: %s: %s" % re.match(r"([^:]+): (\S+)", line).groups()
+                assert any(tag == overridden or tag.startswith(overridden + " ")
+                           for tag in shown), "%s:%d: not shown as an override: %s" \
+                    % (overrides, number + 1, done.stdout)
 
 
 def check_hardening(program, log):
@@ -67,9 +73,9 @@ def licence_words(text):
     return re.sub(r"\s+", " ", text.replace("\n .\n", "\n")).strip()
 
 
-def check_licence(source, root):
+def check_licence(source, root, package):
     """The package's copyright file is machine-readable and carries the licence of LICENSE."""
-    with open(os.path.join(root, "usr", "share", "doc", "quarn", "copyright")) as f:
+    with open(os.path.join(root, "usr", "share", "doc", package, "copyright")) as f:
         copyright = f.read()
     assert copyright.startswith(
         "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n")
@@ -84,15 +90,22 @@ def check_licence(source, root):
 def test(args):
     out = os.path.join(args.build_dir, "package")
     deb = only(os.path.join(out, "quarn_*.deb"))
-    assert run("dpkg-deb", "-f", deb, "Version").strip() == q.project_version(args)
+    data_deb = only(os.path.join(out, "quarn-data_*_all.deb"))
+    dsc = only(os.path.join(out, "quarn_*.dsc"))
+    for package in (deb, data_deb):
+        assert run("dpkg-deb", "-f", package, "Version").strip() == q.project_version(args)
+    with open(dsc) as f:
+        assert "\nVersion: %s\n" % q.project_version(args) in f.read()
     check_lintian(args.source_dir, out)
     with tempfile.TemporaryDirectory(prefix="quarn-deb-") as root:
-        run("dpkg-deb", "-x", deb, root)
+        for package in (deb, data_deb):
+            run("dpkg-deb", "-x", package, root)
         program = os.path.join(root, "usr", "lib", "quarn", "quarn")
         with open(os.path.join(out, "build.log")) as f:
             check_hardening(program, f.read())
         check_debug_symbols(program, only(os.path.join(out, "quarn-dbgsym_*.deb")))
-        check_licence(args.source_dir, root)
+        for package in ("quarn", "quarn-data"):
+            check_licence(args.source_dir, root, package)
 
 
 q.run(test)
