@@ -19,7 +19,7 @@ libx11-dev
 make
 pkg-config
 "
-# The tests' own, and what the package tests use: build-essential for
+# The tests' own, and what the package tests and the clean room use: build-essential for
 # dpkg-buildpackage's check of the build dependencies, git to copy the tree as it lists it.
 if [ "${1:-}" = test ]; then
     packages="$packages
@@ -40,6 +40,7 @@ libgtest-dev
 libpugixml-dev
 libtinyxml2-dev
 lintian
+mmdebstrap
 python3
 valgrind
 xdotool
