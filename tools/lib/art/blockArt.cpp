@@ -2,9 +2,9 @@
 // through others, and the cars and lorries of a car park.
 #include "blockArt.hpp"
 
-#include "levelArt.hpp"
+#include "levelScene.hpp"
+#include "levelTheme.hpp"
 #include "outline.hpp"
-#include "themes.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // What the painters of a level share: the boxes of its cells, the parts of a block, and noise.
 #include "boardGeometry.hpp"
 
-#include "levelArt.hpp"
+#include "levelScene.hpp"
 
 #include <algorithm>
 

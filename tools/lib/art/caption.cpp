@@ -2,8 +2,8 @@
 #include "caption.hpp"
 
 #include "boardGeometry.hpp"
-#include "levelArt.hpp"
-#include "themes.hpp"
+#include "levelScene.hpp"
+#include "levelTheme.hpp"
 
 #include <algorithm>
 #include <cmath>

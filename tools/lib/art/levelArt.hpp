@@ -1,41 +1,12 @@
 // Pictures of a level: its board and walls, its movable pieces, and small views for the browser.
 #pragma once
 
-#include "block.hpp"
 #include "canvas.hpp"
-#include "carre.hpp"
 #include "levelCheck.hpp"
+#include "levelScene.hpp"
 #include "levelSource.hpp"
 
-#include <string>
-#include <vector>
-
 class niveau;
-
-// A block as it is drawn: its cells at the start, and the target cells of each square.
-struct pieceArt {
-    std::vector<position> cells;
-    std::vector<std::vector<position>> targets; // one list per square, in square order
-    bool movable = true;
-    int direction = anyDirection; // as block::direction
-    int solidity = 0;             // non-zero: passes through blocks of the same value
-    bool key = false;             // the block the level is about
-    rgb colour{};
-};
-
-struct levelScene {
-    int cellWidth = 32;
-    int cellHeight = 32;
-    int columns = 10;
-    int rows = 10;
-    std::vector<pieceArt> pieces;
-    std::string theme;   // empty: the default look
-    std::string caption; // a line drawn into the board
-    std::string emblem;  // the sign of the pack's cover
-
-    int width() const { return cellWidth * columns; }
-    int height() const { return cellHeight * rows; }
-};
 
 // In the theme of `looks`: with a key there, the level's last block is the key (a level source
 // writes its key block last) and takes the theme's key colour; the other movable blocks with

@@ -2,7 +2,7 @@
 // random-looking detail comes from a cell's place, so a fresh make draws the same picture.
 #include "materials.hpp"
 
-#include "levelArt.hpp"
+#include "levelScene.hpp"
 #include "outline.hpp"
 
 #include <algorithm>

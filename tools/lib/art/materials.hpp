@@ -1,7 +1,7 @@
 // The materials of the themes: each theme's floor, walls and the grain of its blocks.
 #pragma once
 
-#include "themes.hpp"
+#include "levelTheme.hpp"
 
 void stoneFloor(cairo_t* cr, const levelScene& s, const levelTheme& t);
 void stoneWalls(cairo_t* cr, const levelScene& s, const levelTheme& t,
