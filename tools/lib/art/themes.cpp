@@ -2,7 +2,9 @@
 #include "themes.hpp"
 
 #include "blockArt.hpp"
-#include "materials.hpp"
+#include "bodyArt.hpp"
+#include "floorArt.hpp"
+#include "wallArt.hpp"
 
 #include <stdexcept>
 
