@@ -2,6 +2,7 @@
 // and the memory the visit holds, beside a visit of a window with nothing in it. Needs a display;
 // run one benchmark a process (--benchmark_filter) for the first visit's figures.
 #include "explorer.hpp"
+#include "scratchDir.hpp"
 
 #include <SFML/OpenGL.hpp>
 #include <benchmark/benchmark.h>
@@ -26,11 +27,8 @@ const int levelsPerPack = 8;
 // are the shipped ones in turn; it is the working directory while it lives.
 class browserTree {
 public:
-    browserTree() : previous(fs::current_path()) {
-        std::string pattern = (fs::temp_directory_path() / "quarnBrowserXXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            return;
-        root = pattern;
+    browserTree() {
+        const fs::path root = scratch.path;
         const fs::path run = QUARN_RUN_DIR;
         fs::copy(run / "img", root / "img");
         fs::copy(run / "font", root / "font");
@@ -65,17 +63,11 @@ public:
             }
             fs::copy_file(covers[p % covers.size()], pack / "cover.png");
         }
-        fs::current_path(root);
-    }
-    ~browserTree() {
-        fs::current_path(previous);
-        if (!root.empty())
-            fs::remove_all(root);
     }
 
 private:
-    fs::path previous;
-    fs::path root;
+    scratchDir scratch;
+    workingDirectory inside{scratch.path};
 };
 
 double processSeconds() {

@@ -7,6 +7,7 @@
 //
 // With `covers`, every pack gets one of the shipped covers in turn; without, none has a cover.
 #include "explorer.hpp"
+#include "scratchDir.hpp"
 
 #include <SFML/OpenGL.hpp>
 #include <chrono>
@@ -26,11 +27,8 @@ namespace {
 // the working directory while it lives.
 class catalogueTree {
 public:
-    catalogueTree(int packs, int levels, bool covers) : previous(fs::current_path()) {
-        std::string pattern = (fs::temp_directory_path() / "quarnCatalogueXXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw fs::filesystem_error("no temporary directory", std::error_code());
-        root = pattern;
+    catalogueTree(int packs, int levels, bool covers) {
+        const fs::path root = scratch.path;
         const fs::path run = QUARN_RUN_DIR;
         fs::copy(run / "img", root / "img");
         fs::copy(run / "font", root / "font");
@@ -50,16 +48,11 @@ public:
             if (covers && !shipped.empty())
                 fs::copy_file(shipped[p % shipped.size()], pack / "cover.png");
         }
-        fs::current_path(root);
-    }
-    ~catalogueTree() {
-        fs::current_path(previous);
-        fs::remove_all(root);
     }
 
 private:
-    fs::path previous;
-    fs::path root;
+    scratchDir scratch;
+    workingDirectory inside{scratch.path};
 };
 
 double residentMegabytes() {

@@ -1,13 +1,13 @@
 // Large generated levels for the benchmarks: directories made once each and removed at exit.
 #pragma once
 
+#include "scratchDir.hpp"
+
 #include <SFML/Graphics.hpp>
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <stdexcept>
 #include <string>
 
 // The 10 MB description: 57,000 squares, under the most a level may hold, with four targets each.
@@ -19,11 +19,6 @@ const int tenMegabytes = 57000;
 class generatedLevels {
 public:
     generatedLevels() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quarnBenchXXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("no temporary directory for the generated levels");
-        root = pattern;
         sf::Image front;
         front.create(2048, 2048);
         for (unsigned y = 0; y < 2048; y++) {
@@ -36,16 +31,15 @@ public:
                                                 static_cast<sf::Uint8>((x ^ y) & 0xff)));
             }
         }
-        front.saveToFile(root + "/front.png");
+        front.saveToFile(root / "front.png");
     }
-    ~generatedLevels() { std::filesystem::remove_all(root); }
 
     const std::string& level(int squares, bool withForeground) {
         std::string name = "level" + std::to_string(squares) + (withForeground ? "front" : "");
         auto found = levels.find(name);
         if (found != levels.end())
             return found->second;
-        std::string dir = root + "/" + name;
+        std::string dir = root / name;
         std::filesystem::create_directory(dir);
         const int columns = squares > 16000 ? 512 : 128;
         const int blocksPerRow = columns / 5;
@@ -55,7 +49,7 @@ public:
         xml << "<plateau sizex=\"16\" sizey=\"16\" casex=\"" << columns << "\" casey=\"" << rows
             << "\"/>\n";
         if (withForeground) {
-            std::filesystem::copy_file(root + "/front.png", dir + "/front.png");
+            std::filesystem::copy_file(root / "front.png", dir + "/front.png");
             xml << "<foreground src=\"front.png\"/>\n";
         }
         for (int i = 0; i < squares / 5; i++) {
@@ -74,7 +68,7 @@ public:
     }
 
 private:
-    std::string root;
+    scratchDir root;
     std::map<std::string, std::string> levels;
 };
 

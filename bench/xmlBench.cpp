@@ -1,6 +1,7 @@
 // The document reader against pugixml and tinyxml2 reading the same level-like files into their
 // own trees: time, throughput, and the heap each tree holds once read. Built twice: with the C
 // library's allocator, and with the game's (mimalloc), which then serves all three.
+#include "scratchDir.hpp"
 #include "xml.hpp"
 
 #include <benchmark/benchmark.h>
@@ -42,28 +43,18 @@ std::string levelText(std::size_t bytes) {
 // The files, written once for the run and removed at exit, by size in MB.
 class levelFiles {
 public:
-    levelFiles() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quarnXmlXXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr)
-            root = pattern;
-    }
-    ~levelFiles() {
-        if (!root.empty())
-            std::filesystem::remove_all(root);
-    }
-
     const std::string& path(int megabytes) {
         auto found = paths.find(megabytes);
         if (found != paths.end())
             return found->second;
-        std::string file = root + "/level" + std::to_string(megabytes) + ".xml";
+        std::string file = root / ("level" + std::to_string(megabytes) + ".xml");
         std::ofstream(file, std::ios::binary)
             << levelText(static_cast<std::size_t>(megabytes) << 20);
         return paths[megabytes] = file;
     }
 
 private:
-    std::string root;
+    scratchDir root;
     std::map<int, std::string> paths;
 };
 

@@ -1,6 +1,6 @@
 // Fuzz target: a level description loaded as the game loads it, then a few frames of play.
-#include "fuzzScratch.hpp"
 #include "niveau.hpp"
+#include "scratchDir.hpp"
 
 #include <SFML/System/Err.hpp>
 #include <ostream>
@@ -41,12 +41,15 @@ void playSome(niveau& level) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const fuzzScratch scratch({levelDir});
+    // Made at the first input, removed at a normal exit. The input is written into a file, as
+    // the game reads files, so the whole way from the disk to the tree is fuzzed.
+    static const scratchDir scratch;
     // Pictures named by the level are mostly missing: that is no error, and SFML's report of
     // each would drown the fuzzer's own output.
     sf::err().rdbuf(nullptr);
     const std::string dir = scratch / levelDir;
-    writeInput(dir + "/level.xml", data, size);
+    scratch.write(std::string(levelDir) + "/level.xml",
+                  {reinterpret_cast<const char*>(data), size});
     niveau level;
     try {
         level.load(dir);

@@ -1,6 +1,6 @@
 // Fuzz target: the progress file read as the game reads it, then one record written over it.
-#include "fuzzScratch.hpp"
 #include "sauvegarde.hpp"
+#include "scratchDir.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -34,9 +34,11 @@ void expect(bool holds, const char* what) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const fuzzScratch scratch({"sav"});
-    writeInput(scratch / "sav/terminatedLevel.sav", data, size);
-    const fuzzScratch::inside working(scratch);
+    // Made at the first input, removed at a normal exit. It is the working directory only while
+    // an input runs: libFuzzer reads its corpus through relative paths.
+    static const scratchDir scratch;
+    scratch.write("sav/terminatedLevel.sav", {reinterpret_cast<const char*>(data), size});
+    const workingDirectory inside(scratch.path);
     std::list<std::string> lines = linesOf(std::string(reinterpret_cast<const char*>(data), size));
     sauvegarde::init();
     expect(sauvegarde::levelList == lines, "the list is not the file's lines");

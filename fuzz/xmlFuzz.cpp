@@ -1,5 +1,5 @@
 // Fuzz target: the XML reader on the raw bytes of a file, and the writer on what it read.
-#include "fuzzScratch.hpp"
+#include "scratchDir.hpp"
 #include "xml.hpp"
 
 #include <cstdio>
@@ -57,9 +57,11 @@ bool same(const xml::item& a, const xml::item& b) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const fuzzScratch scratch({});
+    // Made at the first input, removed at a normal exit: the input is read from a file, as the
+    // game reads it.
+    static const scratchDir scratch;
     const std::string read = scratch / "read.xml", written = scratch / "written.xml";
-    writeInput(read, data, size);
+    scratch.write("read.xml", {reinterpret_cast<const char*>(data), size});
     xml::item document;
     try {
         document.load(read);

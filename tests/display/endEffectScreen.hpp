@@ -3,13 +3,11 @@
 
 #include "endEffect.hpp"
 #include "globalDef.hpp"
+#include "scratchDir.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace endEffectTest {
@@ -93,40 +91,6 @@ inline int nearestQuadrant(const sf::Image& picture, int x, int y) {
     }
     return best;
 }
-
-// Runs the test from another directory and comes back.
-class workingDirectory {
-public:
-    explicit workingDirectory(const std::filesystem::path& path)
-        : previous(std::filesystem::current_path()) {
-        std::filesystem::current_path(path);
-    }
-    ~workingDirectory() { std::filesystem::current_path(previous); }
-    workingDirectory(const workingDirectory&) = delete;
-    workingDirectory& operator=(const workingDirectory&) = delete;
-
-private:
-    std::filesystem::path previous;
-};
-
-// An empty directory of the test's own, removed with it.
-class scratchDirectory {
-public:
-    scratchDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quarnFxXXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~scratchDirectory() { std::filesystem::remove_all(path); }
-    scratchDirectory(const scratchDirectory&) = delete;
-    scratchDirectory& operator=(const scratchDirectory&) = delete;
-
-    void write(const std::string& name, const std::string& text) const {
-        std::filesystem::create_directories((path / name).parent_path());
-        std::ofstream(path / name, std::ios::binary) << text;
-    }
-
-    std::filesystem::path path;
-};
 
 // A window that shows the test picture as the board's last frames, paced like the board.
 class boardWindow : public ::testing::Test {

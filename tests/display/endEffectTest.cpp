@@ -109,7 +109,7 @@ TEST_F(effectOnBoard, WithoutItsFileAnEffectReturnsAtOnceAndLeavesTheBoard) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.line);
-        scratchDirectory scratch;
+        const scratchDir scratch;
         if (r.text)
             scratch.write(r.file, r.text);
         workingDirectory inside(scratch.path);

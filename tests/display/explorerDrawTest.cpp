@@ -65,6 +65,7 @@ protected:
     }
 
     scratchDir dir;
+    workingDirectory inside{dir.path};
 };
 
 class BrowserFrame : public BrowserTree {

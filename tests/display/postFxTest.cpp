@@ -26,19 +26,18 @@ TEST_F(postFxLayer, LoadsOnlyWholeEffects) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.line);
-        scratchDirectory scratch;
+        const scratchDir scratch;
         if (r.text)
             scratch.write("effect.sfx", r.text);
-        std::unique_ptr<postFx> effect =
-            postFx::loadFromFile((scratch.path / "effect.sfx").string());
+        std::unique_ptr<postFx> effect = postFx::loadFromFile(scratch / "effect.sfx");
         EXPECT_EQ(effect != nullptr, r.loads);
     }
 }
 
 TEST_F(postFxLayer, WindowContentComesBackUnchanged) {
-    scratchDirectory scratch;
+    const scratchDir scratch;
     scratch.write("identity.sfx", identity);
-    std::unique_ptr<postFx> effect = postFx::loadFromFile((scratch.path / "identity.sfx").string());
+    std::unique_ptr<postFx> effect = postFx::loadFromFile(scratch / "identity.sfx");
     ASSERT_TRUE(effect);
     effect->setTexture("picture", nullptr);
     effect->draw(window);
@@ -48,9 +47,9 @@ TEST_F(postFxLayer, WindowContentComesBackUnchanged) {
 // A picture given by the program is read top row first: the identity shows it upside down, which
 // is what the blur's "invert" and the flip's sampling undo.
 TEST_F(postFxLayer, GivenPictureIsReadTopRowFirst) {
-    scratchDirectory scratch;
+    const scratchDir scratch;
     scratch.write("identity.sfx", identity);
-    std::unique_ptr<postFx> effect = postFx::loadFromFile((scratch.path / "identity.sfx").string());
+    std::unique_ptr<postFx> effect = postFx::loadFromFile(scratch / "identity.sfx");
     ASSERT_TRUE(effect);
     sf::Texture picture;
     picture.loadFromImage(endEffect::capture(window));
@@ -62,10 +61,10 @@ TEST_F(postFxLayer, GivenPictureIsReadTopRowFirst) {
 }
 
 TEST_F(postFxLayer, ParametersReachTheProgram) {
-    scratchDirectory scratch;
+    const scratchDir scratch;
     scratch.write("colour.sfx", "float red\nvec2 greenBlue\nfloat unused\neffect\n"
                                 "{ _out = vec4(red, greenBlue, 1.0); }\n");
-    std::unique_ptr<postFx> effect = postFx::loadFromFile((scratch.path / "colour.sfx").string());
+    std::unique_ptr<postFx> effect = postFx::loadFromFile(scratch / "colour.sfx");
     ASSERT_TRUE(effect);
     effect->setParameter("red", 0.25f);
     effect->setParameter("greenBlue", 0.5f, 1.f);
@@ -80,9 +79,9 @@ TEST_F(postFxLayer, ParametersReachTheProgram) {
 }
 
 TEST_F(postFxLayer, CoversTheWholeWindowWhateverTheView) {
-    scratchDirectory scratch;
+    const scratchDir scratch;
     scratch.write("white.sfx", "effect\n{ _out = vec4(1.0); }\n");
-    std::unique_ptr<postFx> effect = postFx::loadFromFile((scratch.path / "white.sfx").string());
+    std::unique_ptr<postFx> effect = postFx::loadFromFile(scratch / "white.sfx");
     ASSERT_TRUE(effect);
     sf::Image white;
     white.create(width, height, sf::Color::White);

@@ -1,6 +1,7 @@
 // The check and solve commands as the level tool runs them: output and exit status.
 #include "commands.hpp"
 
+#include "fileBytes.hpp"
 #include "levelSource.hpp"
 #include "scratchDir.hpp"
 
@@ -279,7 +280,7 @@ TEST(GenerateCommand, WritesTheSameWhateverTheThreads) {
                     out.path + "/" + r.templ + "-" + std::to_string(k) + ".level";
                 if (!std::filesystem::exists(path))
                     break;
-                files.push_back(fileText(path));
+                files.push_back(fileBytes(path));
             }
             if (firstFiles.empty()) {
                 ASSERT_GE(files.size(), 5u);

@@ -303,54 +303,49 @@ TEST(CheckLevelFolder, PacksAsTheCatalogueAndTheBrowserSeeThem) {
 // Names git cannot hold well, made at test time: a line break in a name would split the
 // level's line in the progress file, so the catalogue skips it and the check says so.
 TEST(CheckLevelFolder, NamesWithLineBreaksAreSkipped) {
-    char pattern[] = "/tmp/quarnCheckXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
+    const scratchDir dir;
     const std::string good = fixtures + "/levels/good";
-    std::filesystem::create_directories(dir + "/level/pack");
-    std::filesystem::copy(good, dir + "/level/pack/one");
-    std::filesystem::copy(good, dir + "/level/pack/one\ntwo");
-    std::filesystem::create_directory(dir + "/level/three\r");
-    std::filesystem::copy(good, dir + "/level/three\r/one");
+    std::filesystem::create_directories(dir.path + "/level/pack");
+    std::filesystem::copy(good, dir.path + "/level/pack/one");
+    std::filesystem::copy(good, dir.path + "/level/pack/one\ntwo");
+    std::filesystem::create_directory(dir.path + "/level/three\r");
+    std::filesystem::copy(good, dir.path + "/level/three\r/one");
     std::filesystem::copy(fixtures + "/folder/level/crowded/cover.png",
-                          dir + "/level/pack/cover.png");
-    EXPECT_EQ(lines(checkDirectory(dir + "/level"), dir),
+                          dir.path + "/level/pack/cover.png");
+    EXPECT_EQ(lines(checkDirectory(dir.path + "/level"), dir.path),
               (std::vector<std::string>{
                   "DIR/level/three\\r: error: the name holds a line break: the catalogue skips "
                   "this pack, whose wins the progress file could not record",
                   "DIR/level/pack/one\\ntwo: error: the name holds a line break: the "
                   "catalogue skips this level, whose wins the progress file could not record"}));
-    std::filesystem::remove_all(dir);
 }
 
 // What a downloaded pack may hold in place of its files: the check reads none of them through,
 // waits for none and never stops short with an exception.
 TEST(CheckPack, FilesThatAreNoFilesAreFindings) {
-    char pattern[] = "/tmp/quarnCheckXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
+    const scratchDir dir;
     namespace fs = std::filesystem;
     const std::string good = fixtures + "/levels/good";
-    fs::copy(fixtures + "/folder/level/crowded/cover.png", dir + "/cover.png");
+    fs::copy(fixtures + "/folder/level/crowded/cover.png", dir.path + "/cover.png");
     for (const char* level : {"fifo", "loop", "zero", "long", "pictures"})
-        fs::copy(good, dir + "/" + level);
-    fs::create_symlink("entry", dir + "/entry");
-    fs::remove(dir + "/fifo/level.xml");
-    ASSERT_EQ(mkfifo((dir + "/fifo/level.xml").c_str(), 0600), 0);
-    fs::remove(dir + "/loop/level.xml");
-    fs::create_symlink("level.xml", dir + "/loop/level.xml");
-    fs::remove(dir + "/zero/level.xml");
-    fs::create_symlink("/dev/zero", dir + "/zero/level.xml");
+        fs::copy(good, dir.path + "/" + level);
+    fs::create_symlink("entry", dir.path + "/entry");
+    fs::remove(dir.path + "/fifo/level.xml");
+    ASSERT_EQ(mkfifo((dir.path + "/fifo/level.xml").c_str(), 0600), 0);
+    fs::remove(dir.path + "/loop/level.xml");
+    fs::create_symlink("level.xml", dir.path + "/loop/level.xml");
+    fs::remove(dir.path + "/zero/level.xml");
+    fs::create_symlink("/dev/zero", dir.path + "/zero/level.xml");
     const std::string longName(5000, 'x');
     std::string text = fileBytes(good + "/level.xml");
     text.replace(text.find("background.png"), 14, longName);
-    writeAll(dir + "/long/level.xml", text);
-    fs::remove(dir + "/pictures/background.png");
-    fs::create_symlink("background.png", dir + "/pictures/background.png");
-    fs::remove(dir + "/pictures/snapshot.png");
-    ASSERT_EQ(mkfifo((dir + "/pictures/snapshot.png").c_str(), 0600), 0);
+    writeAll(dir.path + "/long/level.xml", text);
+    fs::remove(dir.path + "/pictures/background.png");
+    fs::create_symlink("background.png", dir.path + "/pictures/background.png");
+    fs::remove(dir.path + "/pictures/snapshot.png");
+    ASSERT_EQ(mkfifo((dir.path + "/pictures/snapshot.png").c_str(), 0600), 0);
     EXPECT_EQ(
-        lines(checkDirectory(dir), dir),
+        lines(checkDirectory(dir.path), dir.path),
         (std::vector<std::string>{
             "DIR/entry: error: not a directory, yet the catalogue lists it as a level",
             "DIR/fifo/level.xml: error: the game rejects the file: error with the "
@@ -364,7 +359,6 @@ TEST(CheckPack, FilesThatAreNoFilesAreFindings) {
             "DIR/pictures/snapshot.png: warning: the browser's picture is not a regular file",
             "DIR/zero/level.xml: error: the game rejects the file: error with the "
             "filename:DIR/zero/level.xml"}));
-    fs::remove_all(dir);
 }
 
 // The catalogue lists a directory holding any entry named level.xml as a level, and the loader

@@ -2,6 +2,7 @@
 // table says (a generated one as hard as its source claims), and its pictures are what the tools
 // draw today, so a level changed without making it again, or a file edited by hand, fails here.
 #include "cellBoard.hpp"
+#include "fileBytes.hpp"
 #include "generator.hpp"
 #include "iconArt.hpp"
 #include "interfaceArt.hpp"
@@ -155,7 +156,7 @@ TEST(renderFiles, shippedLevelsAreWhatTheirSourcesMake) {
     for (const std::string& name : sources) {
         SCOPED_TRACE(name);
         const levelSource level = readLevelSource(sourceRoot + "/" + name + ".level");
-        EXPECT_EQ(levelXml(level), fileText(levelRoot + "/" + name + "/level.xml"));
+        EXPECT_EQ(levelXml(level), fileBytes(levelRoot + "/" + name + "/level.xml"));
         // What the shipped set needs beyond the format: one cell size, a board that fits, the
         // wave at every win, a key block, and walls all round.
         EXPECT_EQ(level.cell, shippedCell);
@@ -478,7 +479,7 @@ TEST(renderFiles, iconsAreWhatQuarnArtDraws) {
     }
     // Cairo names the SVG's group after how many surfaces the process made before it.
     auto svg = [](const std::string& path) {
-        std::string text = fileText(path);
+        std::string text = fileBytes(path);
         const std::size_t id = text.find("id=\"surface");
         if (id != std::string::npos)
             text.erase(id, text.find('"', id + 4) - id);
@@ -490,18 +491,16 @@ TEST(renderFiles, iconsAreWhatQuarnArtDraws) {
 }
 
 TEST(renderFiles, firstLevelIsTheFirstInByteOrder) {
-    char pattern[] = "/tmp/quarn-pack-XXXXXX";
-    const std::string pack = mkdtemp(pattern);
+    const scratchDir pack;
     const std::vector<std::string> names = {"b", "B", "a.old", "10", "2"};
     for (const std::string& n : names) {
-        ASSERT_EQ(mkdir((pack + "/" + n).c_str(), 0755), 0);
+        ASSERT_EQ(mkdir((pack / n).c_str(), 0755), 0);
     }
-    EXPECT_EQ(firstLevelOf(pack + "/"), pack + "/10");
+    EXPECT_EQ(firstLevelOf(pack.path + "/"), pack / "10");
     for (const std::string& n : names) {
-        rmdir((pack + "/" + n).c_str());
+        rmdir((pack / n).c_str());
     }
-    EXPECT_THROW(firstLevelOf(pack), std::runtime_error);
-    rmdir(pack.c_str());
+    EXPECT_THROW(firstLevelOf(pack.path), std::runtime_error);
 }
 
 } // namespace

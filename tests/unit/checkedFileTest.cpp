@@ -52,7 +52,8 @@ TEST(ReplaceFile, ChangedFileIsLeftAsItStands) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.line);
-        scratchDir dir;
+        const scratchDir dir;
+        const workingDirectory inside(dir.path);
         writeFile("file", "old\n");
         int asked = 0;
         const auto unchanged = [&] {
@@ -92,7 +93,8 @@ TEST(ReplaceFile, SwapHandsBackWhatItPutOutOfPlace) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.line);
-        scratchDir dir;
+        const scratchDir dir;
+        const workingDirectory inside(dir.path);
         writeFile("target", "target\n");
         r.before();
         displacedFile displaced;
@@ -127,7 +129,8 @@ TEST(RewriteInPlace, TheSameFileEndsHoldingTheNewBytes) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.line);
-        scratchDir dir;
+        const scratchDir dir;
+        const workingDirectory inside(dir.path);
         writeFile("file", r.before);
         const ino_t before = inode("file");
         EXPECT_TRUE(rewriteInPlace("file", r.before, r.after));
@@ -153,7 +156,8 @@ TEST(RewriteInPlace, OtherFilesAreLeftAlone) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.line);
-        scratchDir dir;
+        const scratchDir dir;
+        const workingDirectory inside(dir.path);
         writeFile("target", "a\nb\n");
         r.make();
         const std::string before = standing("file");
@@ -178,7 +182,8 @@ TEST(RewriteInPlace, FailedWriteLeavesTheOldBytes) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.line);
-        scratchDir dir;
+        const scratchDir dir;
+        const workingDirectory inside(dir.path);
         writeFile("file", r.before);
         childRun run = runInChild([&r] {
             ignoreFileSizeSignal();

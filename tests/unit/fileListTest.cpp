@@ -51,6 +51,7 @@ protected:
     void TearDown() override { sauvegarde::levelList.clear(); }
 
     scratchDir dir;
+    workingDirectory inside{dir.path};
 };
 
 TEST_F(Catalogue, TakesDirectoriesWithoutDotsInByteOrder) {

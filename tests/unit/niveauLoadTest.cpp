@@ -1,7 +1,7 @@
 // Level loading from level directories written for each test into a temporary directory.
 #include "niveauPicture.hpp"
+#include "scratchDir.hpp"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -12,18 +12,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // A level directory holding `level.xml` with the given text, removed again at the end.
-class levelDir {
+class levelDir : public scratchDir {
 public:
-    explicit levelDir(const std::string& description) {
-        std::string pattern = (fs::temp_directory_path() / "quarnLevelXXXXXX").string();
-        path = mkdtemp(pattern.data());
-        std::ofstream(path + "/level.xml") << description;
-    }
-    ~levelDir() { fs::remove_all(path); }
-    levelDir(const levelDir&) = delete;
-    levelDir& operator=(const levelDir&) = delete;
-
-    std::string path;
+    explicit levelDir(const std::string& description) { write("level.xml", description); }
 };
 
 // Everything load may set, as text, to see that a refused level changes nothing.
@@ -291,7 +282,8 @@ TEST(NiveauLoad, ReaderFailuresPassThroughAndChangeNothing) {
     niveau level;
     fillSomehow(level);
     std::string before = state(level);
-    std::string missing = (fs::temp_directory_path() / "quarnNoSuchLevel").string();
+    const scratchDir dir;
+    const std::string missing = dir / "no such level";
     try {
         level.load(missing);
         ADD_FAILURE() << "loaded";

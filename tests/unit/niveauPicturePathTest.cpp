@@ -52,6 +52,7 @@ protected:
     }
 
     scratchDir dir;
+    workingDirectory inside{dir.path};
     std::string absolute;
 };
 

@@ -239,6 +239,7 @@ void expectBothWays(const std::string& bytes, fileStatus expected, sf::Vector2u 
 class PictureLoad : public ::testing::Test {
 protected:
     scratchDir dir;
+    workingDirectory inside{dir.path};
 };
 
 TEST_F(PictureLoad, EveryKindOfPngGivesTheSamePixelsAsBefore) {

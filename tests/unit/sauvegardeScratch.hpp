@@ -1,9 +1,10 @@
-// Scratch working directories, file helpers and forked runs for the progress and catalogue tests.
+// File helpers and forked runs for the progress and catalogue tests, and their scratch
+// directories.
 #pragma once
 
 #include "fileBytes.hpp"
+#include "scratchDir.hpp"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,38 +13,6 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
-
-// Makes a fresh temporary directory the working directory for its lifetime, then goes back
-// and removes it. The directory is open to every user, so a child that gave up root can work
-// in it.
-class scratchDir {
-public:
-    scratchDir() : previous(std::filesystem::current_path()) {
-        std::string name = (std::filesystem::temp_directory_path() / "quarnTest.XXXXXX").string();
-        if (mkdtemp(name.data()) == nullptr) {
-            ADD_FAILURE() << "cannot make a scratch directory";
-            return;
-        }
-        root = name;
-        std::filesystem::permissions(root, std::filesystem::perms::all ^
-                                               std::filesystem::perms::group_write ^
-                                               std::filesystem::perms::others_write);
-        std::filesystem::current_path(root);
-    }
-    scratchDir(const scratchDir&) = delete;
-    scratchDir& operator=(const scratchDir&) = delete;
-    ~scratchDir() {
-        std::filesystem::current_path(previous);
-        std::error_code ignored;
-        if (!root.empty()) {
-            std::filesystem::remove_all(root, ignored);
-        }
-    }
-
-private:
-    std::filesystem::path previous;
-    std::filesystem::path root;
-};
 
 inline void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;

@@ -58,6 +58,7 @@ protected:
     }
 
     scratchDir dir;
+    workingDirectory inside{dir.path};
 };
 
 TEST_F(Sauvegarde, InitReadsEveryLineAsItStands) {

@@ -1,12 +1,12 @@
 // Reading documents from files and writing them back.
 #include "fileBytes.hpp"
+#include "scratchDir.hpp"
 #include "xml.hpp"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,21 +51,14 @@ std::string repeat(const std::string& text, std::size_t count) {
 
 class XmlFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/quarnXmlTestXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
     std::string write(const std::string& bytes, const std::string& name = "level.xml") {
-        const std::string path = dir + "/" + name;
+        const std::string path = dir.path + "/" + name;
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
     std::string contents(const std::string& path) { return fileBytes(path); }
 
-    std::string dir;
+    const scratchDir dir;
 };
 
 TEST_F(XmlFile, AcceptedForms) {
@@ -181,7 +174,7 @@ TEST_F(XmlFile, RejectedFormsLeaveTheItemAsItWas) {
 TEST_F(XmlFile, MissingFileThrowsItsPath) {
     xml::item document;
     document.name = "kept";
-    const std::string absolute = dir + "/no such dir/level.xml";
+    const std::string absolute = dir.path + "/no such dir/level.xml";
     outcome result = loadInto(document, absolute);
     EXPECT_EQ(result.thrown, "std::string");
     EXPECT_EQ(result.message, "error with the filename:" + absolute);
@@ -189,11 +182,12 @@ TEST_F(XmlFile, MissingFileThrowsItsPath) {
 
     // A relative path is taken from the working directory and reported as passed.
     write("<here/>", "rel.xml");
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
-    result = loadInto(document, "missing.xml");
-    const outcome relative = loadInto(document, "rel.xml");
-    std::filesystem::current_path(previous);
+    outcome relative;
+    {
+        const workingDirectory inside(dir.path);
+        result = loadInto(document, "missing.xml");
+        relative = loadInto(document, "rel.xml");
+    }
     EXPECT_EQ(result.thrown, "std::string");
     EXPECT_EQ(result.message, "error with the filename:missing.xml");
     EXPECT_EQ(relative.thrown, "nothing");
@@ -237,16 +231,16 @@ TEST_F(XmlFile, LineFeedsDropAcrossLargeFiles) {
 // A level names its own description: only a regular file of a bounded size is read, and
 // anything else is a file that cannot be opened. None of these waits for a writer or reads on.
 TEST_F(XmlFile, OnlyRegularFilesOfABoundedSizeAreRead) {
-    ASSERT_EQ(mkfifo((dir + "/fifo.xml").c_str(), 0600), 0);
-    std::filesystem::create_symlink("/dev/zero", dir + "/zero.xml");
-    std::filesystem::create_symlink("/dev/urandom", dir + "/random.xml");
-    std::filesystem::create_symlink("loop.xml", dir + "/loop.xml");
+    ASSERT_EQ(mkfifo((dir.path + "/fifo.xml").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.path + "/zero.xml");
+    std::filesystem::create_symlink("/dev/urandom", dir.path + "/random.xml");
+    std::filesystem::create_symlink("loop.xml", dir.path + "/loop.xml");
     write("", "sparse.xml");
-    std::filesystem::resize_file(dir + "/sparse.xml", std::uintmax_t(8) << 30);
+    std::filesystem::resize_file(dir.path + "/sparse.xml", std::uintmax_t(8) << 30);
     write("", "over.xml");
-    std::filesystem::resize_file(dir + "/over.xml", xml::maxFileBytes + 1);
+    std::filesystem::resize_file(dir.path + "/over.xml", xml::maxFileBytes + 1);
     write("", "bound.xml");
-    std::filesystem::resize_file(dir + "/bound.xml", xml::maxFileBytes);
+    std::filesystem::resize_file(dir.path + "/bound.xml", xml::maxFileBytes);
     struct row {
         int line;
         std::string name;
@@ -266,7 +260,7 @@ TEST_F(XmlFile, OnlyRegularFilesOfABoundedSizeAreRead) {
         SCOPED_TRACE(r.line);
         xml::item document;
         document.name = "kept";
-        const std::string path = r.name.empty() ? dir : dir + "/" + r.name;
+        const std::string path = r.name.empty() ? dir.path : dir.path + "/" + r.name;
         const outcome result = loadInto(document, path);
         EXPECT_EQ(result.thrown, r.thrown);
         if (r.thrown == "std::string") {
@@ -324,7 +318,7 @@ TEST_F(XmlFile, TreeAtTheDepthLimitCopiesSavesAndReloads) {
         const xml::item copy = document;
         EXPECT_EQ(depthOf(copy), xml::maxDepth);
     }
-    const std::string saved = dir + "/saved.xml";
+    const std::string saved = dir.path + "/saved.xml";
     document.save(saved);
     xml::item reread;
     ASSERT_EQ(loadInto(reread, saved).thrown, "nothing");
@@ -374,13 +368,13 @@ TEST_F(XmlFile, WriterBytesAndReadingBack) {
 TEST_F(XmlFile, OpenAndCloseTagsAreWrittenSelfClosing) {
     xml::item document;
     ASSERT_EQ(loadInto(document, write("<a>\n\t<b></b>\n</a>")).thrown, "nothing");
-    const std::string path = dir + "/out.xml";
+    const std::string path = dir.path + "/out.xml";
     document.save(path);
     EXPECT_EQ(contents(path), "<a>\n\t<b/>\n</a>");
 }
 
 TEST_F(XmlFile, WriterReportsAFileItCannotOpen) {
-    const std::string path = dir + "/no such dir/out.xml";
+    const std::string path = dir.path + "/no such dir/out.xml";
     try {
         node("a").save(path);
         ADD_FAILURE() << "nothing thrown";
