@@ -213,7 +213,7 @@ const char* nameOf(kind k) {
 }
 
 std::vector<kind> kindsOf(const levelTheme& t) {
-    if (t.paint.piece == paintVehicleOrBlock)
+    if (t.paint.block == paintVehicleOrBlock)
         return {kind::solid, kind::ghost, kind::car};
     return {kind::solid, kind::ghost};
 }
@@ -271,12 +271,12 @@ struct measured {
 std::vector<measured> measure(const levelTheme& t, kind k) {
     const levelScene scene = sceneOf(boardOf(t, k));
     levelScene bare = scene;
-    for (pieceArt& p : bare.pieces)
+    for (sceneBlock& p : bare.blocks)
         p.targets.clear();
     const canvas board = drawn(scene, true), floor = drawn(bare, false),
                  targets = drawn(scene, false);
     std::vector<measured> found;
-    for (const pieceArt& p : scene.pieces) {
+    for (const sceneBlock& p : scene.blocks) {
         if (!p.movable)
             continue;
         measured m;
@@ -284,7 +284,7 @@ std::vector<measured> measure(const levelTheme& t, kind k) {
                  : p.targets.empty() ? "a block without target"
                                      : "block colour " + std::to_string(found.size() + 1);
         const box cells = boundsOf(scene, p.cells);
-        const double inset = scene.cellHeight / 4.0;
+        const double inset = scene.sizey / 4.0;
         const box middle{cells.left + inset, cells.top + inset, cells.right - inset,
                          cells.bottom - inset};
         m.block = meanOver(board, middle);

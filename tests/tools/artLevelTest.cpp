@@ -21,9 +21,9 @@ pixel cellMean(const canvas& c, int cell, int x, int y) {
     return {int(r / n), int(g / n), int(b / n), int(a / n)};
 }
 
-pieceArt pieceOf(std::vector<position> cells, std::vector<std::vector<position>> targets = {},
-                 bool movable = true) {
-    pieceArt p;
+sceneBlock blockOf(std::vector<position> cells, std::vector<std::vector<position>> targets = {},
+                   bool movable = true) {
+    sceneBlock p;
     p.cells = std::move(cells);
     p.targets = std::move(targets);
     p.movable = movable;
@@ -33,16 +33,16 @@ pieceArt pieceOf(std::vector<position> cells, std::vector<std::vector<position>>
 
 levelScene rowOfCells(int columns) {
     levelScene s;
-    s.cellWidth = s.cellHeight = 40;
-    s.columns = columns;
-    s.rows = 1;
+    s.sizex = s.sizey = 40;
+    s.casex = columns;
+    s.casey = 1;
     return s;
 }
 
 TEST(artLevel, foregroundJoinsSquaresOfOneBlockOnly) {
     levelScene s = rowOfCells(5);
-    s.pieces = {pieceOf({{0, 0}, {1, 0}}), pieceOf({{2, 0}}), pieceOf({{3, 0}}),
-                pieceOf({{4, 0}}, {}, false)};
+    s.blocks = {blockOf({{0, 0}, {1, 0}}), blockOf({{2, 0}}), blockOf({{3, 0}}),
+                blockOf({{4, 0}}, {}, false)};
     const canvas fg = foregroundPicture(s);
     EXPECT_EQ(at(fg, 40, 20).a, 255) << "seam inside one block";
     EXPECT_EQ(at(fg, 39, 20).a, 255);
@@ -54,8 +54,8 @@ TEST(artLevel, foregroundJoinsSquaresOfOneBlockOnly) {
 
 TEST(artLevel, passThroughBlocksLetTheBoardShow) {
     levelScene s = rowOfCells(2);
-    s.pieces = {pieceOf({{0, 0}}), pieceOf({{1, 0}})};
-    s.pieces[1].solidity = 2;
+    s.blocks = {blockOf({{0, 0}}), blockOf({{1, 0}})};
+    s.blocks[1].solidity = 2;
     const canvas fg = foregroundPicture(s);
     EXPECT_EQ(at(fg, 20, 30).a, 255);
     EXPECT_LT(at(fg, 60, 30).a, 200);
@@ -64,8 +64,8 @@ TEST(artLevel, passThroughBlocksLetTheBoardShow) {
 
 TEST(artLevel, backgroundIsOpaqueAndMarksTargetsInTheBlockColour) {
     levelScene s = rowOfCells(4);
-    s.pieces = {pieceOf({{0, 0}}, {{{2, 0}}})};
-    s.pieces[0].colour = {0.1, 0.3, 0.9};
+    s.blocks = {blockOf({{0, 0}}, {{{2, 0}}})};
+    s.blocks[0].colour = {0.1, 0.3, 0.9};
     const canvas bg = backgroundPicture(s);
     for (int y = 0; y < s.height(); ++y) {
         for (int x = 0; x < s.width(); ++x) {
@@ -75,14 +75,14 @@ TEST(artLevel, backgroundIsOpaqueAndMarksTargetsInTheBlockColour) {
     const pixel target = cellMean(bg, 40, 2, 0), plain = cellMean(bg, 40, 3, 0);
     EXPECT_GT(target.b, plain.b + 15);
     EXPECT_LE(target.r, plain.r + 5);
-    // The block's starting cell is plain floor under its piece.
+    // The block's starting cell is plain floor under the block.
     const pixel start = cellMean(bg, 40, 0, 0);
     EXPECT_NEAR(start.b, plain.b, 2);
 }
 
 TEST(artLevel, wallsStandOutFromTheFloor) {
     levelScene s = rowOfCells(2);
-    s.pieces = {pieceOf({{0, 0}}, {}, false)};
+    s.blocks = {blockOf({{0, 0}}, {}, false)};
     const canvas bg = backgroundPicture(s);
     const pixel wall = cellMean(bg, 40, 0, 0), floor = cellMean(bg, 40, 1, 0);
     EXPECT_GT(wall.r + wall.g + wall.b, floor.r + floor.g + floor.b + 150);
@@ -121,16 +121,16 @@ TEST(artLevel, sceneTakesCellsAndColoursFromTheLevel) {
     addBlock({{6, 1}}, {});
     addBlock({}, {});
     const levelScene s = sceneOf(level);
-    ASSERT_EQ(s.pieces.size(), 4u) << "a block without squares draws nothing";
-    EXPECT_EQ(s.pieces[0].cells[1].x, 3);
-    EXPECT_EQ(s.pieces[0].cells[1].y, 3);
-    ASSERT_EQ(s.pieces[2].targets.size(), 1u);
-    EXPECT_EQ(s.pieces[2].targets[0].size(), 2u);
-    EXPECT_TRUE(s.pieces[1].targets.empty());
+    ASSERT_EQ(s.blocks.size(), 4u) << "a block without squares draws nothing";
+    EXPECT_EQ(s.blocks[0].cells[1].x, 3);
+    EXPECT_EQ(s.blocks[0].cells[1].y, 3);
+    ASSERT_EQ(s.blocks[2].targets.size(), 1u);
+    EXPECT_EQ(s.blocks[2].targets[0].size(), 2u);
+    EXPECT_TRUE(s.blocks[1].targets.empty());
     auto same = [](rgb a, rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; };
-    EXPECT_FALSE(same(s.pieces[0].colour, s.pieces[2].colour));
-    EXPECT_FALSE(same(s.pieces[0].colour, s.pieces[1].colour));
-    EXPECT_TRUE(same(s.pieces[1].colour, s.pieces[3].colour));
+    EXPECT_FALSE(same(s.blocks[0].colour, s.blocks[2].colour));
+    EXPECT_FALSE(same(s.blocks[0].colour, s.blocks[1].colour));
+    EXPECT_TRUE(same(s.blocks[1].colour, s.blocks[3].colour));
 }
 
 TEST(artLevel, sceneRefusesSquaresOffTheGrid) {

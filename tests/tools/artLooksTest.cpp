@@ -93,14 +93,14 @@ TEST(artLooks, onlyTheKeyTakesTheKeyColour) {
             SCOPED_TRACE(std::string(t.name) + (keyed ? " with a key" : " without a key"));
             const levelScene s = sceneFrom(std::string("theme: ") + t.name + "\n" +
                                            (keyed ? "key: K\n" : "") + board);
-            ASSERT_EQ(s.pieces.size(), 5u);
+            ASSERT_EQ(s.blocks.size(), 5u);
             int keyColoured = 0;
-            for (const pieceArt& p : s.pieces) {
+            for (const sceneBlock& p : s.blocks) {
                 keyColoured += same(p.colour, t.colours.key);
-                EXPECT_EQ(p.key, keyed && &p == &s.pieces.back());
+                EXPECT_EQ(p.key, keyed && &p == &s.blocks.back());
             }
             EXPECT_EQ(keyColoured, keyed ? 1 : 0);
-            EXPECT_TRUE(same(s.pieces[3].colour, t.colours.plain)) << "C has no target";
+            EXPECT_TRUE(same(s.blocks[3].colour, t.colours.plain)) << "C has no target";
         }
     }
 }
@@ -147,12 +147,12 @@ TEST(artLooks, captionIsDrawnInTheBottomRowOrRefusedWhenTooLong) {
         for (int y = 0; y < s.height(); ++y) {
             for (int x = 0; x < s.width(); ++x) {
                 if (!(at(with, x, y) == at(without, x, y))) {
-                    ASSERT_GE(y, (s.rows - 1) * s.cellHeight) << "drawn outside the bottom row";
+                    ASSERT_GE(y, (s.casey - 1) * s.sizey) << "drawn outside the bottom row";
                     ++changed;
                 }
             }
         }
-        EXPECT_GT(changed, s.cellHeight * s.cellHeight / 4);
+        EXPECT_GT(changed, s.sizey * s.sizey / 4);
     }
 }
 
@@ -190,17 +190,17 @@ TEST(artLooks, captionPrefersOneLineAndBreaksTwoEvenly) {
 // A row of 40-pixel cells with two blocks, each with a target on its right.
 levelScene twoTargets(bool firstIsKey) {
     levelScene s;
-    s.cellWidth = s.cellHeight = 40;
-    s.columns = 4;
-    s.rows = 1;
+    s.sizex = s.sizey = 40;
+    s.casex = 4;
+    s.casey = 1;
     for (int x : {0, 2}) {
-        pieceArt p;
+        sceneBlock p;
         p.cells = {{x, 0}};
         p.targets = {{{x + 1, 0}}};
         p.colour = {0.85, 0.2, 0.2};
-        s.pieces.push_back(p);
+        s.blocks.push_back(p);
     }
-    s.pieces[0].key = firstIsKey;
+    s.blocks[0].key = firstIsKey;
     return s;
 }
 
@@ -248,13 +248,13 @@ TEST(artLooks, aKeysTargetHiddenUnderABlockIsShownOnTheWallBesideIt) {
 
 TEST(artLooks, partsOfABlockApartAreLitAlike) {
     levelScene s;
-    s.cellWidth = s.cellHeight = 40;
-    s.columns = 1;
-    s.rows = 3;
-    pieceArt p;
+    s.sizex = s.sizey = 40;
+    s.casex = 1;
+    s.casey = 3;
+    sceneBlock p;
     p.cells = {{0, 0}, {0, 2}};
     p.colour = {0.2, 0.5, 0.8};
-    s.pieces.push_back(p);
+    s.blocks.push_back(p);
     const canvas fg = foregroundPicture(s);
     for (int y : {8, 20, 32}) {
         SCOPED_TRACE(y);
@@ -265,15 +265,15 @@ TEST(artLooks, partsOfABlockApartAreLitAlike) {
 TEST(artLooks, solidityGroupsAreHatchedTheirOwnWay) {
     levelScene s;
     for (int solidity : {0, 3, 1, 3}) {
-        pieceArt p;
+        sceneBlock p;
         p.solidity = solidity;
-        s.pieces.push_back(p);
+        s.blocks.push_back(p);
     }
-    s.pieces[3].movable = false; // a barrier that the group of 3 passes
+    s.blocks[3].movable = false; // a barrier that the group of 3 passes
     EXPECT_EQ(hatchingOf(s, 0), hatching::none);
     EXPECT_EQ(hatchingOf(s, 1), hatching::rising);
     EXPECT_EQ(hatchingOf(s, 3), hatching::falling) << "opposite to the other group";
-    s.pieces[2].solidity = 3;
+    s.blocks[2].solidity = 3;
     EXPECT_EQ(hatchingOf(s, 3), hatching::rising) << "the only group keeps the first way";
 }
 
@@ -316,7 +316,7 @@ TEST(artLooks, vehiclesAreStraightSolidBlocksAlongTheirOneAxis) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.line);
-        pieceArt p;
+        sceneBlock p;
         p.cells = row.cells;
         p.direction = row.direction;
         p.solidity = row.solidity;

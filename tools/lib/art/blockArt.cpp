@@ -1,4 +1,4 @@
-// Movable blocks as they are drawn: raised pieces lit part by part, hatched when they pass
+// Movable blocks as they are drawn: raised and lit part by part, hatched when they pass
 // through others, and the cars and lorries of a car park.
 #include "blockArt.hpp"
 
@@ -54,19 +54,19 @@ std::pair<position, int> longestRun(const std::vector<position>& cells, bool hor
 }
 
 // The sign goes on the longest straight run of cells along the block's axis, so it stays
-// inside the piece whatever its shape.
-void paintDirectionSign(cairo_t* cr, const levelScene& s, const pieceArt& p) {
+// inside the block whatever its shape.
+void paintDirectionSign(cairo_t* cr, const levelScene& s, const sceneBlock& p) {
     if (p.direction != horizontalOnly && p.direction != verticalOnly) {
         return;
     }
     const double u = unit(s);
     const bool horizontal = p.direction == horizontalOnly;
     const auto [runStart, runLength] = longestRun(p.cells, horizontal);
-    const double cx = horizontal ? (runStart.x + runLength / 2.0) * s.cellWidth
-                                 : (runStart.x + 0.5) * s.cellWidth;
-    const double cy = horizontal ? (runStart.y + 0.5) * s.cellHeight
-                                 : (runStart.y + runLength / 2.0) * s.cellHeight;
-    const double span = runLength * (horizontal ? s.cellWidth : s.cellHeight);
+    const double cx =
+        horizontal ? (runStart.x + runLength / 2.0) * s.sizex : (runStart.x + 0.5) * s.sizex;
+    const double cy =
+        horizontal ? (runStart.y + 0.5) * s.sizey : (runStart.y + runLength / 2.0) * s.sizey;
+    const double span = runLength * (horizontal ? s.sizex : s.sizey);
     const double length = std::min(span - 0.36 * u, 1.4 * u);
     arrowPath(cr, cx + 0.03 * u, cy + 0.04 * u, length, u, horizontal);
     setColour(cr, darker(p.colour, 0.6), 0.55);
@@ -78,7 +78,7 @@ void paintDirectionSign(cairo_t* cr, const levelScene& s, const pieceArt& p) {
 
 // Which way a vehicle faces: towards its target when it has one, else by its place, so that
 // a car park's vehicles do not all point the same way.
-bool facesForward(const pieceArt& p) {
+bool facesForward(const sceneBlock& p) {
     const bool horizontal = p.direction == horizontalOnly;
     auto along = [&](const position& c) { return horizontal ? c.x : c.y; };
     double at = 0, to = 0;
@@ -227,7 +227,7 @@ hatching hatchingOf(const levelScene& s, int solidity) {
         return hatching::none;
     }
     std::set<int> solidities;
-    for (const pieceArt& p : s.pieces) {
+    for (const sceneBlock& p : s.blocks) {
         if (p.solidity != 0) {
             solidities.insert(p.solidity);
         }
@@ -274,7 +274,7 @@ void paintHatching(cairo_t* cr, const box& b, double u, hatching way, rgb c, dou
     cairo_stroke(cr);
 }
 
-void paintBlock(cairo_t* cr, const levelScene& s, const levelTheme& t, const pieceArt& p) {
+void paintBlock(cairo_t* cr, const levelScene& s, const levelTheme& t, const sceneBlock& p) {
     // A ghost's body lets the floor show through, but little: enough to stand out from it.
     const double ghostBody = 0.72;
     const double u = unit(s);
@@ -286,7 +286,7 @@ void paintBlock(cairo_t* cr, const levelScene& s, const levelTheme& t, const pie
         const std::vector<outlineLoop> loops = outlineOf(part);
         const box b = boundsOf(s, part);
         const auto shape = [&](double in, double outer) {
-            outlinePath(cr, loops, s.cellWidth, s.cellHeight, in, outer, innerRadius);
+            outlinePath(cr, loops, s.sizex, s.sizey, in, outer, innerRadius);
         };
         cairo_save(cr);
         cairo_translate(cr, 0.025 * u, 0.045 * u);
@@ -324,7 +324,7 @@ void paintBlock(cairo_t* cr, const levelScene& s, const levelTheme& t, const pie
     cairo_restore(cr);
 }
 
-bool isVehicle(const pieceArt& p) {
+bool isVehicle(const sceneBlock& p) {
     if (p.solidity != 0 || p.cells.size() < 2 ||
         (p.direction != horizontalOnly && p.direction != verticalOnly)) {
         return false;
@@ -333,7 +333,8 @@ bool isVehicle(const pieceArt& p) {
            static_cast<int>(p.cells.size());
 }
 
-void paintVehicleOrBlock(cairo_t* cr, const levelScene& s, const levelTheme& t, const pieceArt& p) {
+void paintVehicleOrBlock(cairo_t* cr, const levelScene& s, const levelTheme& t,
+                         const sceneBlock& p) {
     if (!isVehicle(p)) {
         paintBlock(cr, s, t, p);
         return;

@@ -6,12 +6,12 @@
 #include <algorithm>
 
 double unit(const levelScene& s) {
-    return std::min(s.cellWidth, s.cellHeight);
+    return std::min(s.sizex, s.sizey);
 }
 
 box cellBox(const levelScene& s, const position& p) {
-    const double x = p.x * s.cellWidth, y = p.y * s.cellHeight;
-    return {x, y, x + s.cellWidth, y + s.cellHeight};
+    const double x = p.x * s.sizex, y = p.y * s.sizey;
+    return {x, y, x + s.sizex, y + s.sizey};
 }
 
 box boundsOf(const levelScene& s, const std::vector<position>& cells) {
@@ -31,7 +31,7 @@ bool contains(const std::vector<position>& cells, int x, int y) {
 
 void clipToCells(cairo_t* cr, const levelScene& s, const std::vector<position>& cells) {
     for (const position& p : cells) {
-        cairo_rectangle(cr, p.x * s.cellWidth, p.y * s.cellHeight, s.cellWidth, s.cellHeight);
+        cairo_rectangle(cr, p.x * s.sizex, p.y * s.sizey, s.sizex, s.sizey);
     }
     cairo_clip(cr);
 }

@@ -24,7 +24,7 @@ double unit(const levelScene& s);
 box cellBox(const levelScene& s, const position& p);
 box boundsOf(const levelScene& s, const std::vector<position>& cells);
 bool contains(const std::vector<position>& cells, int x, int y);
-// Clips to the cells themselves, so nothing of a piece spills into cells it does not cut.
+// Clips to the cells themselves, so nothing of a block spills into cells it does not cut.
 void clipToCells(cairo_t* cr, const levelScene& s, const std::vector<position>& cells);
 // The parts of a set of cells that touch side by side, each in the cells' order.
 std::vector<std::vector<position>> partsOf(const std::vector<position>& cells);

@@ -46,9 +46,9 @@ double widest(cairo_t* cr, const std::vector<std::string>& lines) {
 
 // The bottom row holds the caption only when every cell of it is a wall.
 bool bottomRowIsWall(const levelScene& s) {
-    for (int x = 0; x < s.columns; ++x) {
-        const bool wall = std::any_of(s.pieces.begin(), s.pieces.end(), [&](const pieceArt& p) {
-            return !p.movable && p.solidity == 0 && contains(p.cells, x, s.rows - 1);
+    for (int x = 0; x < s.casex; ++x) {
+        const bool wall = std::any_of(s.blocks.begin(), s.blocks.end(), [&](const sceneBlock& p) {
+            return !p.movable && p.solidity == 0 && contains(p.cells, x, s.casey - 1);
         });
         if (!wall) {
             return false;
@@ -59,9 +59,9 @@ bool bottomRowIsWall(const levelScene& s) {
 
 // A plate across the middle of the bottom row, `width` wide, for the caption to be cut in.
 void paintPlaque(cairo_t* cr, const levelScene& s, rgb colour, double width) {
-    const double u = unit(s), inset = 0.1 * s.cellHeight;
-    const double x = (s.width() - width) / 2, y = (s.rows - 1) * s.cellHeight + inset;
-    const double h = s.cellHeight - 2 * inset, radius = 0.12 * u;
+    const double u = unit(s), inset = 0.1 * s.sizey;
+    const double x = (s.width() - width) / 2, y = (s.casey - 1) * s.sizey + inset;
+    const double h = s.sizey - 2 * inset, radius = 0.12 * u;
     roundedRectangle(cr, x + 0.02 * u, y + 0.04 * u, width, h, radius);
     cairo_set_source_rgba(cr, 0, 0, 0, 0.4);
     cairo_fill(cr);
@@ -120,9 +120,9 @@ void checkCaption(const levelScene& s) {
     if (!bottomRowIsWall(s)) {
         throw std::runtime_error(named + " needs a bottom row of walls to be written in");
     }
-    if (!fitCaption(s.caption, s.width(), s.cellHeight)) {
+    if (!fitCaption(s.caption, s.width(), s.sizey)) {
         throw std::runtime_error(named + " is too long for the bottom row of a board " +
-                                 std::to_string(s.columns) + " cells wide; shorten it");
+                                 std::to_string(s.casex) + " cells wide; shorten it");
     }
 }
 
@@ -130,7 +130,7 @@ void paintCaption(cairo_t* cr, const levelScene& s, const levelTheme& t) {
     if (s.caption.empty()) {
         return;
     }
-    const std::optional<captionLayout> layout = fitCaption(s.caption, s.width(), s.cellHeight);
+    const std::optional<captionLayout> layout = fitCaption(s.caption, s.width(), s.sizey);
     if (!layout) {
         return;
     }
@@ -141,15 +141,14 @@ void paintCaption(cairo_t* cr, const levelScene& s, const levelTheme& t) {
     double across = 1, down = 0;
     cairo_user_to_device_distance(cr, &across, &down);
     const double scale = std::hypot(across, down);
-    const double most =
-        std::min((layout->lines.size() == 1 ? oneLineMost : twoLineMost) * s.cellHeight,
-                 s.width() * (1 - 2 * endMargin) / widest(cr, layout->lines));
+    const double most = std::min((layout->lines.size() == 1 ? oneLineMost : twoLineMost) * s.sizey,
+                                 s.width() * (1 - 2 * endMargin) / widest(cr, layout->lines));
     const double size = std::max(layout->fontSize, std::min(legiblePixels / scale, most));
     boldFont(cr, size);
     // Lines stand on a shared cap height, so that a line with descenders sits as the others.
     cairo_text_extents_t capital;
     cairo_text_extents(cr, "H", &capital);
-    const double centreY = (s.rows - 0.5) * s.cellHeight;
+    const double centreY = (s.casey - 0.5) * s.sizey;
     const double pitch = lineSpacing * size;
     const double count = static_cast<double>(layout->lines.size());
     if (c.plaque) {

@@ -18,14 +18,14 @@ void paintBoardShade(cairo_t* cr, const levelScene& s, rgb base, double lift, do
     cairo_paint(cr);
 }
 
-// Every cell a faintly raised tile, so the grid is readable under the pieces.
+// Every cell a faintly raised tile, so the grid is readable under the blocks.
 void paintTiles(cairo_t* cr, const levelScene& s, rgb base, double radius, double faceAlpha,
                 double seamAlpha) {
     const double u = unit(s);
-    for (int y = 0; y < s.rows; ++y) {
-        for (int x = 0; x < s.columns; ++x) {
-            roundedRectangle(cr, x * s.cellWidth + 1.5, y * s.cellHeight + 1.5, s.cellWidth - 3,
-                             s.cellHeight - 3, radius * u);
+    for (int y = 0; y < s.casey; ++y) {
+        for (int x = 0; x < s.casex; ++x) {
+            roundedRectangle(cr, x * s.sizex + 1.5, y * s.sizey + 1.5, s.sizex - 3, s.sizey - 3,
+                             radius * u);
         }
     }
     setColour(cr, lighter(base, 0.08), faceAlpha);
@@ -37,13 +37,13 @@ void paintTiles(cairo_t* cr, const levelScene& s, rgb base, double radius, doubl
 
 // Thin lines on every cell edge, for materials that hide the grid.
 void paintGridLines(cairo_t* cr, const levelScene& s, rgb colour, double alpha, double width) {
-    for (int x = 1; x < s.columns; ++x) {
-        cairo_move_to(cr, x * s.cellWidth, 0);
-        cairo_line_to(cr, x * s.cellWidth, s.height());
+    for (int x = 1; x < s.casex; ++x) {
+        cairo_move_to(cr, x * s.sizex, 0);
+        cairo_line_to(cr, x * s.sizex, s.height());
     }
-    for (int y = 1; y < s.rows; ++y) {
-        cairo_move_to(cr, 0, y * s.cellHeight);
-        cairo_line_to(cr, s.width(), y * s.cellHeight);
+    for (int y = 1; y < s.casey; ++y) {
+        cairo_move_to(cr, 0, y * s.sizey);
+        cairo_line_to(cr, s.width(), y * s.sizey);
     }
     setColour(cr, colour, alpha);
     cairo_set_line_width(cr, width);
@@ -61,8 +61,8 @@ void slateFloor(cairo_t* cr, const levelScene& s, const levelTheme& t) {
     const double u = unit(s);
     const rgb f = t.colours.floor;
     paintBoardShade(cr, s, f, 0.05, 0.3);
-    for (int y = 0; y < s.rows; ++y) {
-        for (int x = 0; x < s.columns; ++x) {
+    for (int y = 0; y < s.casey; ++y) {
+        for (int x = 0; x < s.casex; ++x) {
             noise n(x, y, 1);
             const box c = cellBox(s, {x, y});
             roundedRectangle(cr, c.left + 1.5, c.top + 1.5, c.width() - 3, c.height() - 3,
@@ -87,8 +87,8 @@ void grassFloor(cairo_t* cr, const levelScene& s, const levelTheme& t) {
     const double u = unit(s);
     const rgb grass = t.colours.floor;
     // The stripes a mower leaves, one a column, lit from the top.
-    for (int x = 0; x < s.columns; ++x) {
-        cairo_rectangle(cr, x * s.cellWidth, 0, s.cellWidth, s.height());
+    for (int x = 0; x < s.casex; ++x) {
+        cairo_rectangle(cr, x * s.sizex, 0, s.sizex, s.height());
         setColour(cr, x % 2 == 0 ? lighter(grass, 0.07) : darker(grass, 0.06));
         cairo_fill(cr);
     }
@@ -98,8 +98,8 @@ void grassFloor(cairo_t* cr, const levelScene& s, const levelTheme& t) {
     cairo_set_source(cr, shade.get());
     cairo_paint(cr);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    for (int y = 0; y < s.rows; ++y) {
-        for (int x = 0; x < s.columns; ++x) {
+    for (int y = 0; y < s.casey; ++y) {
+        for (int x = 0; x < s.casex; ++x) {
             noise n(x, y, 3);
             const box c = cellBox(s, {x, y});
             for (int i = 0; i < 26; ++i) {
@@ -169,8 +169,8 @@ void asphaltFloor(cairo_t* cr, const levelScene& s, const levelTheme& t) {
     const double u = unit(s);
     const rgb tar = t.colours.floor;
     paintBoardShade(cr, s, tar, 0.05, 0.15);
-    for (int y = 0; y < s.rows; ++y) {
-        for (int x = 0; x < s.columns; ++x) {
+    for (int y = 0; y < s.casey; ++y) {
+        for (int x = 0; x < s.casex; ++x) {
             noise n(x, y, 7);
             paintSpeckle(cr, cellBox(s, {x, y}), n, 70, 0.008 * u, 0.02 * u, darker(tar, 0.5),
                          lighter(tar, 0.3), 0.45);
@@ -178,16 +178,16 @@ void asphaltFloor(cairo_t* cr, const levelScene& s, const levelTheme& t) {
     }
     // Painted bay lines on every cell edge, broken where they cross.
     const double gap = 0.16;
-    for (int x = 1; x < s.columns; ++x) {
-        for (int y = 0; y < s.rows; ++y) {
-            cairo_move_to(cr, x * s.cellWidth, (y + gap) * s.cellHeight);
-            cairo_line_to(cr, x * s.cellWidth, (y + 1 - gap) * s.cellHeight);
+    for (int x = 1; x < s.casex; ++x) {
+        for (int y = 0; y < s.casey; ++y) {
+            cairo_move_to(cr, x * s.sizex, (y + gap) * s.sizey);
+            cairo_line_to(cr, x * s.sizex, (y + 1 - gap) * s.sizey);
         }
     }
-    for (int y = 1; y < s.rows; ++y) {
-        for (int x = 0; x < s.columns; ++x) {
-            cairo_move_to(cr, (x + gap) * s.cellWidth, y * s.cellHeight);
-            cairo_line_to(cr, (x + 1 - gap) * s.cellWidth, y * s.cellHeight);
+    for (int y = 1; y < s.casey; ++y) {
+        for (int x = 0; x < s.casex; ++x) {
+            cairo_move_to(cr, (x + gap) * s.sizex, y * s.sizey);
+            cairo_line_to(cr, (x + 1 - gap) * s.sizex, y * s.sizey);
         }
     }
     setColour(cr, {0.93, 0.93, 0.88}, 0.55);
@@ -205,8 +205,8 @@ void iceFloor(cairo_t* cr, const levelScene& s, const levelTheme& t) {
     cairo_paint(cr);
     paintTiles(cr, s, ice, 0.1, 0.3, 0.45);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    for (int y = 0; y < s.rows; ++y) {
-        for (int x = 0; x < s.columns; ++x) {
+    for (int y = 0; y < s.casey; ++y) {
+        for (int x = 0; x < s.casex; ++x) {
             noise n(x, y, 9);
             const box c = cellBox(s, {x, y});
             if (n.next() < 0.5) {
@@ -268,8 +268,8 @@ void sandFloor(cairo_t* cr, const levelScene& s, const levelTheme& t) {
         cairo_set_line_width(cr, 0.018 * u);
         cairo_stroke(cr);
     }
-    for (int y = 0; y < s.rows; ++y) {
-        for (int x = 0; x < s.columns; ++x) {
+    for (int y = 0; y < s.casey; ++y) {
+        for (int x = 0; x < s.casex; ++x) {
             noise n(x, y, 13);
             paintSpeckle(cr, cellBox(s, {x, y}), n, 45, 0.006 * u, 0.014 * u, darker(sand, 0.4),
                          lighter(sand, 0.5), 0.5);
@@ -282,9 +282,9 @@ void darkWoodFloor(cairo_t* cr, const levelScene& s, const levelTheme& t) {
     const double u = unit(s);
     const rgb wood = t.colours.floor;
     // A plank a row, each of its own shade, butted every three cells.
-    for (int y = 0; y < s.rows; ++y) {
+    for (int y = 0; y < s.casey; ++y) {
         noise n(y, 0, 15);
-        const box row{0, y * 1.0 * s.cellHeight, 1.0 * s.width(), (y + 1) * 1.0 * s.cellHeight};
+        const box row{0, y * 1.0 * s.sizey, 1.0 * s.width(), (y + 1) * 1.0 * s.sizey};
         cairo_rectangle(cr, row.left, row.top, row.width(), row.height());
         setColour(cr, varied(wood, n, 0.06));
         cairo_fill(cr);
@@ -296,9 +296,9 @@ void darkWoodFloor(cairo_t* cr, const levelScene& s, const levelTheme& t) {
             cairo_set_line_width(cr, n.between(0.01, 0.025) * u);
             cairo_stroke(cr);
         }
-        for (int x = y % 3; x < s.columns; x += 3) {
-            cairo_move_to(cr, x * s.cellWidth, row.top);
-            cairo_line_to(cr, x * s.cellWidth, row.bottom);
+        for (int x = y % 3; x < s.casex; x += 3) {
+            cairo_move_to(cr, x * s.sizex, row.top);
+            cairo_line_to(cr, x * s.sizex, row.bottom);
         }
         cairo_move_to(cr, 0, row.top);
         cairo_line_to(cr, row.right, row.top);
@@ -313,9 +313,9 @@ void darkWoodFloor(cairo_t* cr, const levelScene& s, const levelTheme& t) {
     cairo_paint(cr);
     // Brass studs where the cells meet, so the grid reads on the dark wood.
     const rgb brass = t.colours.wall;
-    for (int y = 1; y < s.rows; ++y) {
-        for (int x = 1; x < s.columns; ++x) {
-            const double cx = x * s.cellWidth, cy = y * s.cellHeight, r = 0.04 * u;
+    for (int y = 1; y < s.casey; ++y) {
+        for (int x = 1; x < s.casex; ++x) {
+            const double cx = x * s.sizex, cy = y * s.sizey, r = 0.04 * u;
             patternHandle stud = radialGradient(cx - r / 3, cy - r / 3, 0, cx, cy, r);
             addStop(stud.get(), 0, lighter(brass, 0.6));
             addStop(stud.get(), 1, darker(brass, 0.3));
@@ -331,8 +331,8 @@ void marbleFloor(cairo_t* cr, const levelScene& s, const levelTheme& t) {
     const rgb marble = t.colours.floor;
     setColour(cr, marble);
     cairo_paint(cr);
-    for (int y = 0; y < s.rows; ++y) {
-        for (int x = 0; x < s.columns; ++x) {
+    for (int y = 0; y < s.casey; ++y) {
+        for (int x = 0; x < s.casex; ++x) {
             noise n(x, y, 16);
             const box c = cellBox(s, {x, y});
             cairo_rectangle(cr, c.left, c.top, c.width(), c.height());

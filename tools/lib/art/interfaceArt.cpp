@@ -8,15 +8,15 @@
 
 namespace {
 
-// A little board of the game's own pieces in the default theme's colours, drawn with the level
+// A little board of the game's own blocks in the default theme's colours, drawn with the level
 // painter: the red key, which has its target, among the others.
 levelScene splashBoard() {
     const themePalette& colours = themeNamed("").colours;
     levelScene s;
-    s.cellWidth = s.cellHeight = 30;
-    s.columns = 6;
-    s.rows = 6;
-    pieceArt walls;
+    s.sizex = s.sizey = 30;
+    s.casex = 6;
+    s.casey = 6;
+    sceneBlock walls;
     walls.movable = false;
     for (int i = 0; i < 6; ++i) {
         walls.cells.insert(walls.cells.end(), {{i, 0}, {i, 5}});
@@ -24,21 +24,21 @@ levelScene splashBoard() {
     for (int i = 1; i < 5; ++i) {
         walls.cells.insert(walls.cells.end(), {{0, i}, {5, i}});
     }
-    s.pieces.push_back(walls);
-    auto piece = [&](std::vector<position> cells, rgb colour, int direction,
-                     std::vector<std::vector<position>> targets) {
-        pieceArt p;
+    s.blocks.push_back(walls);
+    auto addBlock = [&](std::vector<position> cells, rgb colour, int direction,
+                        std::vector<std::vector<position>> targets) {
+        sceneBlock p;
         p.cells = std::move(cells);
         p.colour = colour;
         p.direction = direction;
         p.targets = std::move(targets);
-        s.pieces.push_back(p);
+        s.blocks.push_back(p);
     };
-    piece({{4, 2}, {4, 3}}, colours.plain, verticalOnly, {});
-    piece({{1, 3}, {1, 4}, {2, 4}}, colours.plain, anyDirection, {});
-    piece({{3, 3}}, colours.blocks[1], anyDirection, {{{3, 4}}});
-    piece({{1, 1}, {2, 1}}, colours.key, horizontalOnly, {{{3, 1}}, {{4, 1}}});
-    s.pieces.back().key = true;
+    addBlock({{4, 2}, {4, 3}}, colours.plain, verticalOnly, {});
+    addBlock({{1, 3}, {1, 4}, {2, 4}}, colours.plain, anyDirection, {});
+    addBlock({{3, 3}}, colours.blocks[1], anyDirection, {{{3, 4}}});
+    addBlock({{1, 1}, {2, 1}}, colours.key, horizontalOnly, {{{3, 1}}, {{4, 1}}});
+    s.blocks.back().key = true;
     return s;
 }
 

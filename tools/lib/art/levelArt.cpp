@@ -1,4 +1,4 @@
-// Pictures of a level: its board and walls, its movable pieces, and small views for the browser.
+// Pictures of a level: its board and walls, its movable blocks, and small views for the browser.
 #include "levelArt.hpp"
 
 #include "blockArt.hpp"
@@ -22,7 +22,7 @@ namespace {
 void paintTargetShape(cairo_t* cr, const levelScene& s, const levelTheme& t,
                       const std::vector<position>& cells, rgb colour, bool whole) {
     const double u = unit(s);
-    outlinePath(cr, outlineOf(cells), s.cellWidth, s.cellHeight, 0.12 * u, 0.2 * u, 0.06 * u);
+    outlinePath(cr, outlineOf(cells), s.sizex, s.sizey, 0.12 * u, 0.2 * u, 0.06 * u);
     setColour(cr, t.colours.floor, 0.55);
     cairo_fill_preserve(cr);
     setColour(cr, colour, whole ? 0.34 : 0.25);
@@ -43,7 +43,7 @@ void paintTargetShape(cairo_t* cr, const levelScene& s, const levelTheme& t,
 // ghost of its shape there; otherwise each target cell is marked on its own, since the squares
 // may end up apart.
 void paintTargets(cairo_t* cr, const levelScene& s, const levelTheme& t) {
-    for (const pieceArt& p : s.pieces) {
+    for (const sceneBlock& p : s.blocks) {
         if (!p.movable || p.targets.empty()) {
             continue;
         }
@@ -73,14 +73,14 @@ void paintHiddenKeyTarget(cairo_t* cr, const levelScene& s, const std::vector<po
         return;
     }
     const auto key =
-        std::find_if(s.pieces.begin(), s.pieces.end(), [](const pieceArt& p) { return p.key; });
+        std::find_if(s.blocks.begin(), s.blocks.end(), [](const sceneBlock& p) { return p.key; });
     std::vector<position> targets;
     for (const auto& cells : key->targets) {
         targets.insert(targets.end(), cells.begin(), cells.end());
     }
     const double u = unit(s), depth = 0.07 * u, thickness = 0.16 * u, margin = 0.16;
-    const double w = s.cellWidth, h = s.cellHeight;
-    const int captionRow = s.caption.empty() ? -1 : s.rows - 1;
+    const double w = s.sizex, h = s.sizey;
+    const int captionRow = s.caption.empty() ? -1 : s.casey - 1;
     // A wall beside a target, on the side (dx, dy) of it, and not itself a target.
     const auto besideWall = [&](const position& c, int dx, int dy) {
         return contains(walls, c.x + dx, c.y + dy) && !contains(targets, c.x + dx, c.y + dy) &&
@@ -123,14 +123,14 @@ void paintHiddenKeyTarget(cairo_t* cr, const levelScene& s, const std::vector<po
 void paintBarriers(cairo_t* cr, const levelScene& s) {
     const double u = unit(s);
     const rgb glass{0.78, 0.9, 1};
-    for (const pieceArt& p : s.pieces) {
+    for (const sceneBlock& p : s.blocks) {
         if (p.movable || p.solidity == 0) {
             continue;
         }
         const std::vector<outlineLoop> loops = outlineOf(p.cells);
         const box b = boundsOf(s, p.cells);
         const auto shape = [&] {
-            outlinePath(cr, loops, s.cellWidth, s.cellHeight, 0.05 * u, 0.12 * u, 0.05 * u);
+            outlinePath(cr, loops, s.sizex, s.sizey, 0.05 * u, 0.12 * u, 0.05 * u);
         };
         shape();
         patternHandle pane = linearGradient(b.left, b.top, b.right, b.bottom);
@@ -171,12 +171,12 @@ void paintScaled(cairo_t* cr, const levelScene& s, double x, double y, double w,
 
 bool keyTargetStartsHidden(const levelScene& s) {
     const auto key =
-        std::find_if(s.pieces.begin(), s.pieces.end(), [](const pieceArt& p) { return p.key; });
-    if (key == s.pieces.end()) {
+        std::find_if(s.blocks.begin(), s.blocks.end(), [](const sceneBlock& p) { return p.key; });
+    if (key == s.blocks.end()) {
         return false;
     }
     std::vector<position> covered;
-    for (const pieceArt& p : s.pieces) {
+    for (const sceneBlock& p : s.blocks) {
         if (p.movable && !p.key) {
             covered.insert(covered.end(), p.cells.begin(), p.cells.end());
         }
@@ -198,10 +198,10 @@ levelScene sceneOf(const niveau& level, const levelLooks& looks) {
         throw std::runtime_error(problem);
     }
     levelScene scene;
-    scene.cellWidth = level.sizex;
-    scene.cellHeight = level.sizey;
-    scene.columns = level.casex;
-    scene.rows = level.casey;
+    scene.sizex = level.sizex;
+    scene.sizey = level.sizey;
+    scene.casex = level.casex;
+    scene.casey = level.casey;
     scene.theme = looks.theme;
     scene.caption = looks.caption;
     scene.emblem = looks.emblem;
@@ -216,7 +216,7 @@ levelScene sceneOf(const niveau& level, const levelLooks& looks) {
         if (p.squares.empty()) {
             continue;
         }
-        pieceArt art;
+        sceneBlock art;
         art.movable = p.movable;
         art.direction = p.direction;
         art.solidity = p.solidity;
@@ -228,14 +228,14 @@ levelScene sceneOf(const niveau& level, const levelLooks& looks) {
                 art.targets.push_back(positions(t));
             }
         }
-        scene.pieces.push_back(std::move(art));
+        scene.blocks.push_back(std::move(art));
     }
-    if (looks.key != 0 && !scene.pieces.empty() && scene.pieces.back().movable) {
-        scene.pieces.back().key = true;
+    if (looks.key != 0 && !scene.blocks.empty() && scene.blocks.back().movable) {
+        scene.blocks.back().key = true;
     }
     const themePalette& colours = theme.colours;
     std::size_t coloured = 0;
-    for (pieceArt& art : scene.pieces) {
+    for (sceneBlock& art : scene.blocks) {
         art.colour = art.key               ? colours.key
                      : art.targets.empty() ? colours.plain
                                            : colours.blocks[coloured++ % colours.blocks.size()];
@@ -247,7 +247,7 @@ levelScene sceneOf(const niveau& level, const levelLooks& looks) {
 void paintBackground(cairo_t* cr, const levelScene& s) {
     const levelTheme& t = themeNamed(s.theme);
     std::vector<position> walls;
-    for (const pieceArt& p : s.pieces) {
+    for (const sceneBlock& p : s.blocks) {
         if (!p.movable && p.solidity == 0) {
             walls.insert(walls.end(), p.cells.begin(), p.cells.end());
         }
@@ -268,9 +268,9 @@ void paintBackground(cairo_t* cr, const levelScene& s) {
 
 void paintForeground(cairo_t* cr, const levelScene& s) {
     const levelTheme& t = themeNamed(s.theme);
-    for (const pieceArt& p : s.pieces) {
+    for (const sceneBlock& p : s.blocks) {
         if (p.movable) {
-            t.paint.piece(cr, s, t, p);
+            t.paint.block(cr, s, t, p);
         }
     }
 }

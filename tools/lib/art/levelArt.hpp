@@ -1,4 +1,4 @@
-// Pictures of a level: its board and walls, its movable pieces, and small views for the browser.
+// Pictures of a level: its board and walls, its movable blocks, and small views for the browser.
 #pragma once
 
 #include "canvas.hpp"
@@ -21,7 +21,7 @@ levelScene sceneOf(const niveau& level, const levelLooks& looks = {});
 // see it: the walls beside it then carry bars in the key's colour.
 bool keyTargetStartsHidden(const levelScene& scene);
 
-// Both fill the board's pixel grid, cells of `cellWidth` x `cellHeight` from (0, 0).
+// Both fill the board's pixel grid, cells of `sizex` x `sizey` from (0, 0).
 void paintBackground(cairo_t* cr, const levelScene& scene);
 void paintForeground(cairo_t* cr, const levelScene& scene);
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 // A block as it is drawn: its cells at the start, and the target cells of each square.
-struct pieceArt {
+struct sceneBlock {
     std::vector<position> cells;
     std::vector<std::vector<position>> targets; // one list per square, in square order
     bool movable = true;
@@ -21,15 +21,15 @@ struct pieceArt {
 };
 
 struct levelScene {
-    int cellWidth = 32;
-    int cellHeight = 32;
-    int columns = 10;
-    int rows = 10;
-    std::vector<pieceArt> pieces;
-    std::string theme;   // empty: the default look
-    std::string caption; // a line drawn into the board
-    std::string emblem;  // the sign of the pack's cover
+    int sizex = 32; // a cell's width in pixels, as niveau::sizex
+    int sizey = 32;
+    int casex = 10; // cells across, as niveau::casex
+    int casey = 10;
+    std::vector<sceneBlock> blocks; // in the level's block order
+    std::string theme;              // empty: the default look
+    std::string caption;            // a line drawn into the board
+    std::string emblem;             // the sign of the pack's cover
 
-    int width() const { return cellWidth * columns; }
-    int height() const { return cellHeight * rows; }
+    int width() const { return sizex * casex; }
+    int height() const { return sizey * casey; }
 };

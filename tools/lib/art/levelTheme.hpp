@@ -9,7 +9,7 @@
 #include <vector>
 
 struct levelScene;
-struct pieceArt;
+struct sceneBlock;
 struct levelTheme;
 
 // A caption is cut into the walls, a groove with a lit lower lip, or painted on them with an
@@ -38,7 +38,7 @@ struct themePainters {
     void (*body)(cairo_t*, const box& part, double unit, rgb colour, double alpha,
                  std::uint32_t seed);
     // One movable block, whole.
-    void (*piece)(cairo_t*, const levelScene&, const levelTheme&, const pieceArt&);
+    void (*block)(cairo_t*, const levelScene&, const levelTheme&, const sceneBlock&);
 };
 
 struct levelTheme {

@@ -19,7 +19,7 @@ void paintVeins(cairo_t* cr, const levelScene& s, int salt, rgb colour, double a
     const double u = unit(s);
     noise n(salt, 0, 31);
     const double drift = n.between(0.3, 0.8);
-    const int count = static_cast<int>(density * (s.columns + s.rows)) + 2;
+    const int count = static_cast<int>(density * (s.casex + s.casey)) + 2;
     for (int i = 0; i < count; ++i) {
         double x = n.between(-0.2, 0.9) * s.width(), y = n.between(-0.2, 0.9) * s.height();
         double angle = drift + n.between(-0.4, 0.4);

@@ -13,7 +13,7 @@ namespace {
 
 void wallPath(cairo_t* cr, const levelScene& s, const std::vector<outlineLoop>& loops, double inset,
               double outerRadius, double innerRadius) {
-    outlinePath(cr, loops, s.cellWidth, s.cellHeight, inset, outerRadius, innerRadius);
+    outlinePath(cr, loops, s.sizex, s.sizey, inset, outerRadius, innerRadius);
 }
 
 // Clips to the walls' outline and paints `base` over them; the caller draws the material and
@@ -80,8 +80,8 @@ void stoneWalls(cairo_t* cr, const levelScene& s, const levelTheme& t,
     setColour(cr, darker(stone, 0.55));
     cairo_fill(cr);
     for (const position& p : cells) {
-        const double x = p.x * s.cellWidth + 1.5, y = p.y * s.cellHeight + 1.5;
-        const double w = s.cellWidth - 3, h = s.cellHeight - 3;
+        const double x = p.x * s.sizex + 1.5, y = p.y * s.sizey + 1.5;
+        const double w = s.sizex - 3, h = s.sizey - 3;
         patternHandle face = linearGradient(x, y, x + w * 0.4, y + h);
         addStop(face.get(), 0, lighter(stone, 0.22));
         addStop(face.get(), 1, darker(stone, 0.18));
