@@ -3,6 +3,7 @@
 
 #include "fileBytes.hpp"
 #include "levelSource.hpp"
+#include "progressLine.hpp"
 #include "scratchDir.hpp"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <iterator>
 #include <sstream>
 
@@ -49,7 +51,7 @@ TEST(SolveCommand, PrintsTheMinimumAndMovesToFollow) {
          "moves (a block is named by its first square's cell, column and row from 0):\n"
          "  1. 1x1 block at (1, 1): right 2 (pushes 1 block)\n"},
         {__LINE__,
-         {"--metric", "drags"},
+         {"--quiet", "--metric", "drags"},
          ": solved in 1 drag; this solution takes 2 steps\n"
          "positions explored: 3\n"
          "moves (a block is named by its first square's cell, column and row from 0):\n"
@@ -309,6 +311,48 @@ TEST(GenerateCommand, RefusesBadArgumentsAndStopsAtTheMemoryLimit) {
     const run stopped = generate({tray, "--max-memory", "64K"});
     EXPECT_EQ(stopped.status, 3);
     EXPECT_EQ(stopped.out.rfind(tray + ": generate stopped at the memory limit of 64 KB", 0), 0u);
+    // Refused before anything is listed: the placements' tables alone would not fit.
+    EXPECT_EQ(stopped.out, tray + ": generate stopped at the memory limit of 64 KB (--max-memory) "
+                                  "before listing the placements: there are more than the 5041 "
+                                  "it holds (the blocks' choices allow at most 1587222000)\n");
+    scratchDir out;
+    const run quiet = generate({tray, "--classic", "--count", "1", "--quiet", "--out", out.path});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.err, "");
+}
+
+// One line on a terminal, rewritten at most twice a second, none for a run shorter than half a
+// second, erased at the end.
+TEST(ProgressLine, RewritesAtMostTwiceASecondAndErasesAtTheEnd) {
+    struct row {
+        int line;
+        bool shown;
+        std::vector<int> updates; // milliseconds from the start
+        std::string err;
+    } rows[] = {
+        {__LINE__, true, {100, 400}, ""},
+        {__LINE__, true, {600, 700, 1000, 1100}, "\rat 600, 0 s\033[K\rat 1100, 1 s\033[K\r\033[K"},
+        {__LINE__, true, {2500}, "\rat 2500, 2 s\033[K\r\033[K"},
+        {__LINE__, false, {600, 1100}, ""},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        std::ostringstream err;
+        const progressLine::clock::time_point start;
+        progressLine::clock::time_point now = start;
+        {
+            progressLine progress(err, r.shown, [&] { return now; });
+            for (int ms : r.updates) {
+                now = start + std::chrono::milliseconds(ms);
+                progress.update([&] { return "at " + std::to_string(ms); });
+            }
+        }
+        EXPECT_EQ(err.str(), r.err);
+    }
+    // Never on a stream that is not the process's standard error, nor with --quiet.
+    std::ostringstream elsewhere;
+    EXPECT_FALSE(showsProgress(elsewhere, false));
+    EXPECT_FALSE(showsProgress(std::cerr, true));
 }
 
 TEST(CheckCommand, ExitStatusFollowsTheErrors) {

@@ -146,13 +146,56 @@ TEST(Generator, PartsAndPlacementsOfSmallSets) {
     }
 }
 
+// A 40 x 40 open board with 26 blocks: a 2 x 2 one that must reach the corner, eight
+// standing, eight lying, nine single squares. Its placements are far too many to list.
+cellBoard openForty() {
+    std::vector<std::string> rows(40, std::string(40, '.')), goal = rows;
+    rows[0].replace(0, 2, "AA");
+    rows[1].replace(0, 2, "AA");
+    for (int b = 0; b < 8; ++b) {
+        rows[0][3 + 2 * b] = rows[1][3 + 2 * b] = static_cast<char>('B' + b);
+        rows[3].replace(3 * b, 2, 2, static_cast<char>('J' + b));
+    }
+    for (int b = 0; b < 9; ++b)
+        rows[5][2 * b] = static_cast<char>('R' + b);
+    goal[38].replace(38, 2, "aa");
+    goal[39].replace(38, 2, "aa");
+    return boardPicture(rows, goal);
+}
+
 TEST(Generator, StopsCleanlyAtTheMemoryLimit) {
-    generateOptions options;
-    options.maxMemory = 64 * 1024;
-    const generateResult result = generate(fourByFive(), options);
-    EXPECT_EQ(result.end, generateEnd::memoryLimit);
-    EXPECT_LE(result.memory, options.maxMemory);
-    EXPECT_TRUE(result.hardest.empty());
+    struct row {
+        int line;
+        cellBoard board;
+        std::size_t maxMemory;
+        generateEnd end;
+        std::size_t placementBytes; // its key, owner and distances
+    } rows[] = {
+        // The placements' keys, owners and distances alone take 856 KB.
+        {__LINE__, fourByFive(), 64 * 1024, generateEnd::tooMany, 13},
+        {__LINE__, fourByFive(), 800 * 1024, generateEnd::tooMany, 13},
+        {__LINE__, fourByFive(), 1024 * 1024, generateEnd::memoryLimit, 13},
+        // Former bugs: counted one by one, the placements of a large open board never ended.
+        // Keys of six words: 11 bits a block, five blocks a word.
+        {__LINE__, openForty(), std::size_t(1) << 30, generateEnd::tooMany, 53},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        generateOptions options;
+        options.maxMemory = r.maxMemory;
+        const generateResult result = generate(r.board, options);
+        EXPECT_EQ(result.end, r.end);
+        EXPECT_LE(result.memory, options.maxMemory);
+        EXPECT_TRUE(result.hardest.empty());
+        if (r.end == generateEnd::tooMany) // the most the limit holds
+            EXPECT_EQ(result.placements, r.maxMemory / r.placementBytes);
+        else
+            EXPECT_EQ(result.placements, 65880u);
+        // Each kind's useful places taken as many at a time as it has blocks.
+        EXPECT_GE(result.mostPlacements, static_cast<double>(result.placements));
+    }
+    EXPECT_DOUBLE_EQ(generate(fourByFive(), generateOptions()).mostPlacements,
+                     12.0 * (16 * 15 * 14 * 13 / 24) * 15 * (20 * 19 * 18 * 17 / 24));
 }
 
 } // namespace

@@ -5,13 +5,13 @@
 #include "generator.hpp"
 #include "levelSource.hpp"
 #include "memoryBudget.hpp"
+#include "progressLine.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
-#include <iostream>
+#include <iomanip>
+#include <sstream>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace {
 
@@ -40,7 +40,7 @@ std::string stemOf(const std::string& path) {
 
 std::string generateHelp() {
     return "usage: generate TEMPLATE [--metric steps|drags] [--classic] [--count N]\n"
-           "                [--max-memory M] [--jobs N] [--out DIR] [--table]\n"
+           "                [--max-memory M] [--jobs N] [--out DIR] [--table] [--quiet]\n"
            "\n"
            "Reads TEMPLATE, a level source whose board fixes the walls, the targets and the\n"
            "blocks, and places those blocks every way they fit: on whole cells, none over a\n"
@@ -69,6 +69,11 @@ std::string generateHelp() {
            "                         written is the same whatever their number\n"
            "  --out DIR              where to write them (default the current directory)\n"
            "  --table                print the table of the positions written\n"
+           "  --quiet                no progress line on a terminal's standard error\n"
+           "\n"
+           "The placements are counted before they are listed: when their table alone\n"
+           "would take more than the memory limit, generate stops there and says how many\n"
+           "there are, or at least, and how many the blocks' choices allow at most.\n"
            "\n"
            "Exit status: 0 written, 1 no placement can be solved, 2 a template that cannot\n"
            "be read or generated from, a position no level source can hold (blocks that\n"
@@ -81,6 +86,7 @@ int runGenerate(const std::vector<std::string>& args, std::ostream& out, std::os
     std::string templ;
     std::string dir = ".";
     bool table = false;
+    bool quiet = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -91,6 +97,8 @@ int runGenerate(const std::vector<std::string>& args, std::ostream& out, std::os
             options.classic = true;
         } else if (a == "--table") {
             table = true;
+        } else if (a == "--quiet") {
+            quiet = true;
         } else if (a == "--metric" && hasValue &&
                    (args[i + 1] == "steps" || args[i + 1] == "drags")) {
             options.metric = args[++i] == "steps" ? stepMetric::steps : stepMetric::drags;
@@ -128,31 +136,39 @@ int runGenerate(const std::vector<std::string>& args, std::ostream& out, std::os
         return 2;
     }
 
-    const bool terminal = &err == &std::cerr && isatty(STDERR_FILENO);
-    const auto started = std::chrono::steady_clock::now();
-    auto seconds = [&] {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    progressLine progress(err, showsProgress(err, quiet));
+    options.onProgress = [&](const generateProgress& p) {
+        progress.update([&] {
+            if (p.stage == generateProgress::counting)
+                return "counting the placements: " + std::to_string(p.sofar);
+            if (p.stage == generateProgress::listing)
+                return "listing the placements: " + std::to_string(p.sofar) + " of " +
+                       std::to_string(p.placements);
+            return std::to_string(p.placements) + " placements listed, " + std::to_string(p.parts) +
+                   " parts searched, holding " + std::to_string(p.done) + " positions";
+        });
     };
-    bool shown = false;
-    if (terminal)
-        options.onProgress = [&](std::size_t placements, std::size_t parts) {
-            if (seconds() < 1)
-                return;
-            err << "\r" << placements << " placements, " << parts << " parts, "
-                << static_cast<int>(seconds()) << " s" << std::flush;
-            shown = true;
-        };
     const generateResult result = generate(source.board, options);
-    if (shown)
-        err << "\r\033[K" << std::flush;
+    progress.clear();
 
     const char* rules = options.classic ? "the classic rules (no pushing)" : "the game's rules";
     const std::string unit = options.metric == stepMetric::steps ? "steps" : "drags";
+    const std::string stopped = templ + ": generate stopped at the memory limit of " +
+                                memoryText(memoryCeiling(options.maxMemory)) + " (--max-memory) ";
+    if (result.end == generateEnd::tooMany) {
+        std::ostringstream most;
+        if (result.mostPlacements < 1e15)
+            most << static_cast<long long>(result.mostPlacements);
+        else
+            most << std::setprecision(2) << result.mostPlacements;
+        out << stopped << "before listing the placements: there are more than the "
+            << result.placements << " it holds (the blocks' choices allow at most " << most.str()
+            << ")\n";
+        return 3;
+    }
     if (result.end == generateEnd::memoryLimit) {
-        out << templ << ": generate stopped at the memory limit of "
-            << memoryText(memoryCeiling(options.maxMemory)) << " (--max-memory) after "
-            << result.done << " of " << result.placements << " placements (" << result.parts
-            << " parts)\n";
+        out << stopped << "after " << result.done << " of " << result.placements << " placements ("
+            << result.parts << " parts)\n";
         return 3;
     }
     if (result.end == generateEnd::tooDeep) {

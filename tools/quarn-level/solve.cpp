@@ -4,17 +4,16 @@
 #include "globalDef.hpp"
 #include "memoryBudget.hpp"
 #include "niveau.hpp"
+#include "progressLine.hpp"
 #include "search.hpp"
 #include "toolCommands.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <exception>
 #include <iostream>
 #include <limits>
 #include <new>
 #include <optional>
-#include <unistd.h>
 
 namespace {
 
@@ -79,7 +78,7 @@ bool parseCount(const std::string& text, std::size_t& value) {
 
 std::string solveHelp() {
     return "usage: solve DIR [--metric steps|drags] [--classic] [--max-states N]\n"
-           "                 [--max-memory B]\n"
+           "                 [--max-memory B] [--quiet]\n"
            "\n"
            "Searches breadth-first, over positions where every block stands on whole cells,\n"
            "for the fewest moves to a position where every square with targets stands on one\n"
@@ -96,6 +95,7 @@ std::string solveHelp() {
            "  --max-memory B   give up before the search holds more than B bytes (K, M or G\n"
            "                   for a power of 1024; default a quarter of the machine's\n"
            "                   memory), never more than the address-space limit (ulimit -v)\n"
+           "  --quiet          no progress line on a terminal's standard error\n"
            "\n"
            "Prints the minimum, the positions reached (blocks alike in shape, direction,\n"
            "solidity and targets are not told apart) and the moves, each naming the block by\n"
@@ -111,6 +111,7 @@ int runSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
     searchOptions options;
     std::size_t memory = defaultMemoryCeiling();
     std::string dir;
+    bool quiet = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -119,6 +120,8 @@ int runSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
             return 0;
         } else if (a == "--classic") {
             options.classic = true;
+        } else if (a == "--quiet") {
+            quiet = true;
         } else if (a == "--metric" && hasValue &&
                    (args[i + 1] == "steps" || args[i + 1] == "drags")) {
             options.metric = args[++i] == "steps" ? stepMetric::steps : stepMetric::drags;
@@ -155,18 +158,15 @@ int runSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
     // More than the process may map would end in a failed allocation, which stops the search
     // at its limit all the same.
     options.maxMemory = memoryCeiling(memory);
-    const bool terminal = &err == &std::cerr && isatty(STDERR_FILENO);
-    const auto started = std::chrono::steady_clock::now();
-    bool shown = false;
+    progressLine progress(err, showsProgress(err, quiet));
     searchResult reached; // as far as the search had got when it began its last depth
     options.onDepth = [&](int depth, std::size_t positions) {
         reached.depth = depth;
         reached.positions = positions;
-        if (!terminal ||
-            std::chrono::steady_clock::now() - started < std::chrono::milliseconds(500))
-            return;
-        err << "\rdepth " << depth << ", " << positions << " positions" << std::flush;
-        shown = true;
+        progress.update([&] {
+            return "depth " + std::to_string(depth) + ", " + std::to_string(positions) +
+                   " positions";
+        });
     };
     searchResult result;
     try {
@@ -176,8 +176,7 @@ int runSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
         result = reached;
         result.end = searchEnd::memoryLimit;
     }
-    if (shown)
-        err << "\r\033[K" << std::flush;
+    progress.clear();
 
     const char* rules = options.classic ? " (classic rules: no pushing)" : "";
     switch (result.end) {

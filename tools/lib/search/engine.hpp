@@ -288,6 +288,13 @@ template <int N> struct bits {
                 return false;
         return true;
     }
+    // The cells from cell i on.
+    int countFrom(int i) const {
+        int n = 0;
+        for (int k = i >> 6; k < N; ++k)
+            n += __builtin_popcountll(k == i >> 6 ? w[k] >> (i & 63) << (i & 63) : w[k]);
+        return n;
+    }
     void set(int i) { w[i >> 6] |= std::uint64_t(1) << (i & 63); }
     void reset(int i) { w[i >> 6] &= ~(std::uint64_t(1) << (i & 63)); }
     // Bit i of the result is bit i - k of this one.
@@ -495,6 +502,15 @@ public:
     }
 
     int nextOf(int slot, std::uint16_t at, int d) const { return slots[slot].next[at * 4 + d]; }
+
+    // The region cells where the slot's anchor stands on the walls without meeting `stop`.
+    board fitting(int h, const board& stop) const {
+        const slot& t = slots[h];
+        board fits = t.anchors;
+        for (int o = 0; o < t.squares; ++o)
+            fits = fits & ~stop.down(t.offsets[o]);
+        return fits;
+    }
 
     // One-cell step of the held slot, pushing every colliding block in the way and what those
     // push in turn, all by the same step (none under the classic rules); fails as a whole on a
@@ -884,10 +900,7 @@ private:
     // scratch holds s.at on entry and exit.
     template <class F> bool slide(const state& s, int h, F& f) {
         const slot& t = slots[h];
-        const board stop = blockers(s, h);
-        board fits = t.anchors;
-        for (int o = 0; o < t.squares; ++o)
-            fits = fits & ~stop.down(t.offsets[o]);
+        const board fits = fitting(h, blockers(s, h));
         const int from = t.domain[s.at[h]];
         board reach;
         reach.set(from);

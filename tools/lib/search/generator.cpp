@@ -203,6 +203,8 @@ public:
         result.probes.assign(options.probes.size(), placementFigures());
         try {
             enumerate();
+            if (result.end == generateEnd::tooMany)
+                return result;
             index();
             probeKeys();
             searchParts();
@@ -284,10 +286,68 @@ private:
         }
     }
 
+    // Adds to n the placements that `place` lists from slot i on, the last slot's places
+    // counted at once. False, and n where it stopped, once n and `others` pass `most`.
+    bool count(walk& w, int i, int end, std::size_t& n, std::size_t most,
+               const std::atomic<std::size_t>& others) const {
+        if (i == end) {
+            ++n;
+            return n + others.load(std::memory_order_relaxed) <= most;
+        }
+        const engine::kind& k = l.kinds[l.slotKind[i]];
+        const int g = sp.groupOf(i);
+        const board* here = &w.cover[i * l.groups];
+        const board stop = g == 0 ? here[0] : here[0] & ~here[g];
+        const int first = i > k.first ? w.at[i - 1] + (g == 0 ? 1 : 0) : 0;
+        if (i + 1 == end) {
+            if (first < static_cast<int>(k.domain.size()))
+                n += static_cast<std::size_t>(
+                    (sp.fitting(i, stop) & usefulPlaces[l.slotKind[i]]).countFrom(k.domain[first]));
+            return n + others.load(std::memory_order_relaxed) <= most;
+        }
+        for (int a = first; a < static_cast<int>(k.domain.size()); ++a) {
+            if (!k.useful[a] || sp.maskOf(i, a).meets(stop))
+                continue;
+            put(w, i, a);
+            if (!count(w, i + 1, end, n, most, others))
+                return false;
+        }
+        return true;
+    }
+
+    // At most how many placements the blocks' choices allow: for each kind, its useful places
+    // taken as many at a time as it has blocks (blocks that pass through each other may share
+    // one).
+    double mostPlacements() const {
+        double most = 1;
+        for (const engine::kind& k : l.kinds) {
+            const double places = static_cast<double>(
+                std::count(k.useful.begin(), k.useful.end(), char(1)) +
+                (k.group == 0 ? 0 : static_cast<std::ptrdiff_t>(k.members.size()) - 1));
+            for (std::size_t m = 0; m < k.members.size(); ++m)
+                most *= std::max(0.0, places - static_cast<double>(m)) / static_cast<double>(m + 1);
+        }
+        return most;
+    }
+
     // Every placement, in the order of their keys. The places of the first few slots cut them
-    // into runs that threads count, then fill in, so that the table is made once.
+    // into runs that threads count, then fill in, so that the table is made once. The count
+    // stops once the table of placements alone could not fit in the memory budget, before
+    // anything is listed.
     void enumerate() {
         const int slots = l.slots();
+        for (const engine::kind& k : l.kinds) {
+            board useful;
+            for (std::size_t a = 0; a < k.domain.size(); ++a)
+                if (k.useful[a])
+                    useful.set(k.domain[a]);
+            usefulPlaces.push_back(useful);
+        }
+        result.mostPlacements = mostPlacements();
+        // A placement's key, owner and two distances.
+        const std::size_t placementBytes =
+            words * sizeof(std::uint64_t) + sizeof(owner[0]) + sizeof(steps[0]) + sizeof(drags[0]);
+        const std::size_t most = budget.limit() / placementBytes;
         int depth = 0;
         std::vector<std::uint16_t> prefixes;
         std::size_t runs = 1;
@@ -303,13 +363,17 @@ private:
         }
         std::vector<std::size_t> first(runs + 1, 0);
         const std::size_t jobs = std::min(jobsAsked(), runs);
+        std::atomic<std::size_t> listed{0};
+        std::atomic<bool> tooMany{false};
         for (bool fill : {false, true}) {
             std::atomic<std::size_t> next{0};
-            onThreads(jobs, [&](std::size_t) {
+            listed = 0;
+            onThreads(jobs, [&](std::size_t t) {
                 walk w(l);
-                for (std::size_t r; (r = next.fetch_add(1)) < runs;) {
+                for (std::size_t r; !tooMany && (r = next.fetch_add(1)) < runs;) {
                     for (int i = 0; i < depth; ++i)
                         put(w, i, prefixes[r * static_cast<std::size_t>(depth) + i]);
+                    std::size_t n = 0;
                     if (fill) {
                         std::uint64_t* to = keys.data() + first[r] * words;
                         auto store = [&](const walk& v) {
@@ -317,19 +381,33 @@ private:
                             to += words;
                         };
                         place(w, depth, slots, store);
-                        continue;
+                        n = first[r + 1] - first[r];
+                    } else if (!count(w, depth, slots, n, most, listed)) {
+                        tooMany = true;
+                    } else {
+                        first[r + 1] = n;
                     }
-                    std::size_t n = 0;
-                    auto count = [&](const walk&) { ++n; };
-                    place(w, depth, slots, count);
-                    first[r + 1] = n;
+                    listed += n;
+                    if (t == 0)
+                        report(fill ? generateProgress::listing : generateProgress::counting,
+                               listed);
                 }
             });
+            if (tooMany) {
+                result.placements = most;
+                result.end = generateEnd::tooMany;
+                return;
+            }
             if (fill)
                 break;
             for (std::size_t r = 0; r < runs; ++r)
                 first[r + 1] += first[r];
             result.placements = first[runs];
+            if (result.placements > most) {
+                result.placements = most;
+                result.end = generateEnd::tooMany;
+                return;
+            }
             keys.resize(result.placements * words);
         }
     }
@@ -445,9 +523,16 @@ private:
     };
 
     void progress(worker& w) {
-        if (w.tag == 1 && options.onProgress && (++w.ticks & 0xffff) == 0)
-            options.onProgress(doneSoFar.load(std::memory_order_relaxed),
-                               partsSoFar.load(std::memory_order_relaxed));
+        if (w.tag == 1 && (++w.ticks & 0xffff) == 0)
+            report(generateProgress::searching, result.placements);
+    }
+
+    // Tells the caller how far the run has come; called on the calling thread only.
+    void report(decltype(generateProgress::stage) stage, std::size_t sofar) const {
+        if (options.onProgress)
+            options.onProgress({stage, sofar, result.placements,
+                                partsSoFar.load(std::memory_order_relaxed),
+                                doneSoFar.load(std::memory_order_relaxed)});
     }
 
     // Parts are searched on `jobs` threads, each taking seeds from runs of placements in turn.
@@ -837,6 +922,7 @@ private:
     int bucketBits = 0;
     int bucketShift = 63;
     budgetVector<std::uint32_t> buckets;
+    std::vector<board> usefulPlaces; // by kind: the region cells of its useful places
     budgetVector<std::uint8_t> owner;
     budgetVector<std::uint16_t> steps;
     budgetVector<std::uint16_t> drags;

@@ -12,17 +12,27 @@
 #include <string>
 #include <vector>
 
+// How far a run has come: the placements counted or listed so far, all of them (once counted),
+// the parts searched and the placements in them.
+struct generateProgress {
+    enum { counting, listing, searching } stage;
+    std::size_t sofar;
+    std::size_t placements;
+    std::size_t parts;
+    std::size_t done;
+};
+
 struct generateOptions {
     stepMetric metric = stepMetric::steps; // what ranks the positions
     bool classic = false;
-    std::size_t count = 10;                                          // positions to keep
-    std::size_t maxMemory = std::numeric_limits<std::size_t>::max(); // bytes the tables may take
+    std::size_t count = 10;    // positions to keep
+    std::size_t maxMemory = 0; // bytes the tables may take; 0: the default ceiling
     std::size_t jobs = 0; // threads searching the parts; 0: one a core. The result is the same.
     // Positions of the template's blocks (the template with its blocks moved) whose figures
     // are wanted too.
     std::vector<cellBoard> probes;
-    // Called now and then with the placements whose part is done and the parts so far.
-    std::function<void(std::size_t placements, std::size_t parts)> onProgress;
+    // Called now and then on the calling thread.
+    std::function<void(const generateProgress&)> onProgress;
 };
 
 struct placementFigures {
@@ -36,12 +46,15 @@ struct generatedPosition {
     placementFigures figures;
 };
 
-// tooDeep: a part needs more than 65534 moves, more than the distance tables hold.
-enum class generateEnd { done, memoryLimit, tooDeep };
+// tooMany: the placements alone need more than the memory limit, found before they are
+// listed; tooDeep: a part needs more than 65534 moves, more than the distance tables hold.
+enum class generateEnd { done, memoryLimit, tooMany, tooDeep };
 
 struct generateResult {
     generateEnd end = generateEnd::done;
-    std::size_t placements = 0; // every legal placement
+    // Every legal placement; with tooMany, the most that the memory limit holds (there are more).
+    std::size_t placements = 0;
+    double mostPlacements = 0; // at most how many the blocks' choices allow
     std::size_t parts = 0;
     std::size_t solvableParts = 0; // parts holding a solved placement
     std::size_t done = 0;          // placements whose part was searched
