@@ -30,6 +30,53 @@ cellBoard parking(const std::string& cells) {
 const char* const bigCluster = "BB.C...D.CEE.DAAFGH.IIFGH.JKK.LLJ...";
 const char* const deepCluster = "B..CDDBEEC.F.G.AAF.GHHIJKKL.IJ..L.MM";
 
+// Puts blocks of the given sizes on the free cells of `rows` in reading order, one letter each
+// from `letter` on, backtracking until all fit.
+bool fill(std::vector<std::string>& rows, const std::vector<cell>& sizes, std::size_t next,
+          char letter) {
+    if (next == sizes.size())
+        return true;
+    const cell size = sizes[next];
+    for (int y = 0; y + size.y <= static_cast<int>(rows.size()); ++y)
+        for (int x = 0; x + size.x <= static_cast<int>(rows[0].size()); ++x) {
+            bool free = true;
+            for (int dy = 0; dy < size.y; ++dy)
+                for (int dx = 0; dx < size.x; ++dx)
+                    free = free && rows[y + dy][x + dx] == '.';
+            if (!free)
+                continue;
+            for (int dy = 0; dy < size.y; ++dy)
+                for (int dx = 0; dx < size.x; ++dx)
+                    rows[y + dy][x + dx] = letter;
+            if (fill(rows, sizes, next + 1, static_cast<char>(letter + 1)))
+                return true;
+            for (int dy = 0; dy < size.y; ++dy)
+                for (int dx = 0; dx < size.x; ++dx)
+                    rows[y + dy][x + dx] = '.';
+        }
+    return false;
+}
+
+// Every set of pieces of the 4 x 5 tray that klotski counts: the 2 x 2 square, which must come
+// down to the bottom centre, n pieces of two squares of which some lie and the others stand,
+// and single squares, leaving at least two cells free.
+std::vector<cellBoard> traySets() {
+    std::vector<cellBoard> sets;
+    for (int n = 0; n <= 7; ++n)
+        for (int lying = 0; lying <= n; ++lying)
+            for (int singles = 0; singles <= 14 - 2 * n; ++singles) {
+                std::vector<std::string> rows(5, "...."), goal = rows;
+                goal[3] = goal[4] = ".aa.";
+                std::vector<cell> sizes{{2, 2}};
+                sizes.insert(sizes.end(), lying, {2, 1});
+                sizes.insert(sizes.end(), n - lying, {1, 2});
+                sizes.insert(sizes.end(), singles, {1, 1});
+                if (fill(rows, sizes, 0, 'A'))
+                    sets.push_back(boardPicture(rows, goal));
+            }
+    return sets;
+}
+
 void counters(benchmark::State& state, std::size_t positions) {
     state.counters["positions"] = static_cast<double>(positions);
     state.counters["positions/s"] = benchmark::Counter(
@@ -68,6 +115,23 @@ void generateAll(benchmark::State& state, bool classic, std::size_t jobs) {
     counters(state, placements);
 }
 
+// The tray's every set of pieces, the generator on `jobs` threads (klotski's 29,334,498
+// layouts in all).
+void generateTraySets(benchmark::State& state) {
+    const std::vector<cellBoard> sets = traySets();
+    generateOptions options;
+    options.classic = true;
+    options.jobs = static_cast<std::size_t>(state.range(0));
+    std::size_t placements = 0;
+    for (auto _ : state) {
+        placements = 0;
+        for (const cellBoard& set : sets)
+            placements += generate(set, options).placements;
+    }
+    state.counters["sets"] = static_cast<double>(sets.size());
+    counters(state, placements);
+}
+
 BENCHMARK_CAPTURE(solve, trayStartDrags, fourByFive(), stepMetric::drags, true, false)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(solve, trayStartSteps, fourByFive(), stepMetric::steps, true, false)
@@ -94,6 +158,14 @@ BENCHMARK_CAPTURE(generateAll, trayClassicThreeJobs, true, 3)
 BENCHMARK_CAPTURE(generateAll, trayPushingThreeJobs, false, 3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(generateTraySets)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(15)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 } // namespace
 

@@ -146,6 +146,56 @@ TEST(Generator, PartsAndPlacementsOfSmallSets) {
     }
 }
 
+// Parts searched by all the threads together, level by level, give what one thread gives.
+TEST(Generator, PartsSearchedTogetherGiveTheSameFigures) {
+    struct row {
+        int line;
+        cellBoard board;
+        bool classic;
+        std::size_t sharedPart;
+    } rows[] = {
+        // Its part of 25,955 placements and a few others shared.
+        {__LINE__, fourByFive(), true, 1000},
+        {__LINE__, fourByFive(), false, 1000},
+        {__LINE__, boardPicture({"A...", "B.C.", "BDC."}, {"...a", "....", "...."}), false, 20},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        generateOptions options;
+        options.classic = r.classic;
+        options.count = 30;
+        options.probes = {r.board};
+        options.jobs = 1;
+        const generateResult alone = generate(r.board, options);
+        ASSERT_EQ(alone.end, generateEnd::done);
+        for (std::size_t jobs : {2, 3, 8}) {
+            SCOPED_TRACE(jobs);
+            options.jobs = jobs;
+            options.sharedPart = r.sharedPart;
+            const generateResult shared = generate(r.board, options);
+            ASSERT_EQ(shared.end, generateEnd::done);
+            EXPECT_EQ(shared.placements, alone.placements);
+            EXPECT_EQ(shared.parts, alone.parts);
+            EXPECT_EQ(shared.solvableParts, alone.solvableParts);
+            EXPECT_EQ(shared.stranded, alone.stranded);
+            EXPECT_EQ(shared.hardestSteps, alone.hardestSteps);
+            EXPECT_EQ(shared.hardestDrags, alone.hardestDrags);
+            EXPECT_EQ(shared.probes[0].steps, alone.probes[0].steps);
+            EXPECT_EQ(shared.probes[0].drags, alone.probes[0].drags);
+            EXPECT_EQ(shared.probes[0].part, alone.probes[0].part);
+            ASSERT_EQ(shared.hardest.size(), alone.hardest.size());
+            for (std::size_t i = 0; i < alone.hardest.size(); ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(shared.hardest[i].figures.steps, alone.hardest[i].figures.steps);
+                EXPECT_EQ(shared.hardest[i].figures.drags, alone.hardest[i].figures.drags);
+                EXPECT_EQ(shared.hardest[i].figures.part, alone.hardest[i].figures.part);
+                EXPECT_EQ(blocksOf(shared.hardest[i].board, false),
+                          blocksOf(alone.hardest[i].board, false));
+            }
+        }
+    }
+}
+
 // A 40 x 40 open board with 26 blocks: a 2 x 2 one that must reach the corner, eight
 // standing, eight lying, nine single squares. Its placements are far too many to list.
 cellBoard openForty() {

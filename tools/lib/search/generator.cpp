@@ -3,6 +3,7 @@
 #include "generator.hpp"
 
 #include "engine.hpp"
+#include "workTeam.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -197,7 +198,8 @@ public:
           buckets(budgetAllocator<std::uint32_t>(budget)),
           owner(budgetAllocator<std::uint8_t>(budget)),
           steps(budgetAllocator<std::uint16_t>(budget)),
-          drags(budgetAllocator<std::uint16_t>(budget)), budget(budget) {}
+          drags(budgetAllocator<std::uint16_t>(budget)), budget(budget),
+          numberOf(budgetAllocator<std::uint32_t>(budget)) {}
 
     generateResult run() {
         result.probes.assign(options.probes.size(), placementFigures());
@@ -222,17 +224,7 @@ private:
     // Threads asked for, at most one a tag of `owner`.
     std::size_t jobsAsked() const {
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        return std::min<std::size_t>(options.jobs == 0 ? cores : options.jobs, finished - 1);
-    }
-
-    // Runs f(t) on `jobs` threads, t from 0, the calling thread's 0.
-    template <class F> static void onThreads(std::size_t jobs, F f) {
-        std::vector<std::thread> threads;
-        for (std::size_t t = 1; t < jobs; ++t)
-            threads.emplace_back([&f, t] { f(t); });
-        f(0);
-        for (std::thread& t : threads)
-            t.join();
+        return std::min<std::size_t>(options.jobs == 0 ? cores : options.jobs, together - 1);
     }
 
     // A walk through placements: the places of the first slots, the cells they cover by
@@ -476,6 +468,15 @@ private:
         std::uint16_t heldTo;
     };
 
+    // A step found by a part's search on many threads: from the placement numbered `from` in
+    // the part to placement `to`, which may not have its number yet.
+    struct edge {
+        std::uint32_t from;
+        std::uint32_t to;
+        std::uint16_t heldFrom;
+        std::uint16_t heldTo;
+    };
+
     // What one thread keeps while it searches parts: its own space and queues, and what its parts
     // found.
     struct worker {
@@ -490,7 +491,9 @@ private:
               steps(budgetAllocator<std::uint16_t>(budget)),
               drags(budgetAllocator<std::uint16_t>(budget)), flooded(budgetAllocator<char>(budget)),
               drag(budgetAllocator<std::pair<std::uint32_t, std::uint16_t>>(budget)),
-              numbers(budget) {}
+              numbers(budget), edges(budgetAllocator<edge>(budget)),
+              fresh(budgetAllocator<std::uint32_t>(budget)),
+              freshSolved(budgetAllocator<std::uint32_t>(budget)) {}
 
         S& sp;
         const std::uint8_t tag; // its mark in `owner`
@@ -515,6 +518,11 @@ private:
         budgetVector<char> flooded;
         budgetVector<std::pair<std::uint32_t, std::uint16_t>> drag; // of one drag back, its block
         partNumbers numbers;
+        // Its share of a level of a part searched on many threads: the steps it found, and the
+        // placements it was first to reach (those solved among them).
+        budgetVector<edge> edges;
+        budgetVector<std::uint32_t> fresh;
+        budgetVector<std::uint32_t> freshSolved;
         std::vector<std::size_t> probesHere;
         std::vector<candidate> kept;
         int threshold = 0;
@@ -546,7 +554,25 @@ private:
         for (std::size_t t = 0; t < jobs; ++t)
             workers.push_back(std::make_unique<worker>(t == 0 ? sp : *spaces[t - 1],
                                                        static_cast<std::uint8_t>(t + 1), budget));
+        for (const auto& w : workers)
+            w->found.probes.assign(options.probes.size(), placementFigures());
         onThreads(jobs, [this](std::size_t t) { work(*workers[t]); });
+        // The parts left for all the threads, each searched once.
+        std::sort(largeSeeds.begin(), largeSeeds.end());
+        for (std::size_t seed : largeSeeds) {
+            if (stopped)
+                break;
+            const std::uint8_t o = __atomic_load_n(&owner[seed], __ATOMIC_ACQUIRE);
+            if (o != leftLarge && o != unclaimed)
+                continue;
+            try {
+                searchTogether(seed);
+            } catch (const std::bad_alloc&) {
+                stop(generateEnd::memoryLimit);
+            } catch (const std::overflow_error&) {
+                stop(generateEnd::tooDeep);
+            }
+        }
         if (ending != generateEnd::done)
             result.end = ending;
         for (const auto& w : workers) {
@@ -565,7 +591,6 @@ private:
     }
 
     void work(worker& w) {
-        w.found.probes.assign(options.probes.size(), placementFigures());
         try {
             for (;;) {
                 const std::size_t from = nextSeed.fetch_add(seedRun, std::memory_order_relaxed);
@@ -576,7 +601,7 @@ private:
                     if (stopped.load(std::memory_order_relaxed))
                         return;
                     if (__atomic_load_n(&owner[seed], __ATOMIC_ACQUIRE) == unclaimed)
-                        searchPart(w, seed);
+                        searchPart(w, seed, workers.size() > 1);
                 }
             }
         } catch (const std::bad_alloc&) {
@@ -593,10 +618,11 @@ private:
         stopped.store(true, std::memory_order_relaxed);
     }
 
-    enum class claim { mine, taken, lost };
+    enum class claim { mine, taken, lost, large };
 
     // Takes placement j for w's search, from no search or from one of a later seed. Lost when a
-    // search of an earlier seed holds it, or a finished part.
+    // search of an earlier seed holds it, or a finished part; large when a part left for all the
+    // threads holds it.
     claim take(std::size_t j, worker& w) {
         std::uint8_t o = __atomic_load_n(&owner[j], __ATOMIC_ACQUIRE);
         for (;;) {
@@ -604,6 +630,8 @@ private:
                 return claim::mine;
             if (o == finished)
                 return claim::lost;
+            if (o == leftLarge)
+                return claim::large;
             if (o != unclaimed) {
                 const worker& other = *workers[o - 1];
                 const unsigned searches = other.searches.load(std::memory_order_acquire);
@@ -632,8 +660,10 @@ private:
     // by moves, so these are all the placements that lead to it too. Two threads may begin on the
     // same part: the one of the later seed gives its placements back when it meets the other's,
     // and the other takes every placement of the part, those given back or not yet. The steps
-    // found are kept: the distances follow them backwards.
-    void searchPart(worker& w, std::size_t seed) {
+    // found are kept: the distances follow them backwards. A part that grows past
+    // options.sharedPart is left for all the threads to search together, once the others are done:
+    // its placements are marked so, and a search that meets one leaves its own too.
+    void searchPart(worker& w, std::size_t seed, bool mayLeave) {
         w.seed.store(seed, std::memory_order_release);
         std::uint8_t free = unclaimed;
         if (!__atomic_compare_exchange_n(&owner[seed], &free, w.tag, false, __ATOMIC_ACQ_REL,
@@ -646,9 +676,16 @@ private:
         w.queue.push_back(static_cast<std::uint32_t>(seed));
         w.numbers.add(static_cast<std::uint32_t>(seed), w.queue);
         bool lost = false;
-        for (std::size_t i = 0; i < w.queue.size() && !lost; ++i) {
+        bool large = false;
+        for (std::size_t i = 0; i < w.queue.size() && !lost && !large; ++i) {
             if (stopped.load(std::memory_order_relaxed))
                 return;
+            if (mayLeave && w.queue.size() > options.sharedPart) {
+                const std::lock_guard<std::mutex> hold(stopping);
+                largeSeeds.push_back(seed);
+                large = true;
+                break;
+            }
             w.sp.load(w.at, keyAt(w.queue[i]));
             if (i == 0 && w.at.good == l.slots() && l.fixedGood)
                 w.solved.push_back(0);
@@ -657,8 +694,9 @@ private:
                              int slot) {
                 const std::size_t j = find(key);
                 const claim c = take(j, w);
-                if (c == claim::lost) {
-                    lost = true;
+                if (c == claim::lost || c == claim::large) {
+                    lost = c == claim::lost;
+                    large = c == claim::large;
                     return false;
                 }
                 std::uint32_t k;
@@ -679,11 +717,11 @@ private:
             progress(w);
         }
         w.numbers.clear(w.queue);
-        if (lost) {
+        if (lost || large) {
             for (std::uint32_t j : w.queue) {
                 std::uint8_t mine = w.tag;
-                __atomic_compare_exchange_n(&owner[j], &mine, unclaimed, false, __ATOMIC_ACQ_REL,
-                                            __ATOMIC_RELAXED);
+                __atomic_compare_exchange_n(&owner[j], &mine, lost ? unclaimed : leftLarge, false,
+                                            __ATOMIC_ACQ_REL, __ATOMIC_RELAXED);
             }
             w.searches.fetch_add(1, std::memory_order_release);
             // The next seeds may well lie in the same part: wait for the search that goes on.
@@ -695,10 +733,21 @@ private:
             return;
         }
         // The part is whole and w's alone: no other search can reach into it.
+        wholePart(w, w.tag, [&] {
+            turnMovesRound(w);
+            stepDistances(w);
+            dragDistances(w);
+        });
+        w.searches.fetch_add(1, std::memory_order_release);
+    }
+
+    // The part in w.queue is whole and marked `tag` in `owner`, which no other search can reach
+    // into: its distances (found by `distances`), its figures and its positions kept.
+    template <class D> void wholePart(worker& w, std::uint8_t tag, D distances) {
         w.probesHere.clear();
         for (std::size_t p = 0; p < probeIndex.size(); ++p)
             if (probeIndex[p] != none &&
-                __atomic_load_n(&owner[probeIndex[p]], __ATOMIC_RELAXED) == w.tag)
+                __atomic_load_n(&owner[probeIndex[p]], __ATOMIC_RELAXED) == tag)
                 w.probesHere.push_back(p);
         for (std::uint32_t j : w.queue)
             __atomic_store_n(&owner[j], finished, __ATOMIC_RELEASE);
@@ -708,9 +757,7 @@ private:
         w.drags.assign(part, unreached);
         if (!w.solved.empty()) {
             ++w.found.solvableParts;
-            turnMovesRound(w);
-            stepDistances(w);
-            dragDistances(w);
+            distances();
             gather(w, part);
         }
         for (std::size_t k = 0; k < part; ++k) {
@@ -722,7 +769,92 @@ private:
         w.found.done += part;
         doneSoFar.fetch_add(part, std::memory_order_relaxed);
         partsSoFar.fetch_add(1, std::memory_order_relaxed);
-        w.searches.fetch_add(1, std::memory_order_release);
+    }
+
+    // The part of the seed searched by every thread, level by level; its placements are those
+    // left large or given back, no other search being under way.
+    void searchTogether(std::size_t seed) {
+        worker& lead = *workers[0];
+        const std::size_t jobs = workers.size();
+        if (numberOf.empty())
+            numberOf.assign(result.placements, 0);
+        lead.queue.assign(1, static_cast<std::uint32_t>(seed));
+        lead.solved.clear();
+        __atomic_store_n(&owner[seed], together, __ATOMIC_RELAXED);
+        numberOf[seed] = 0;
+        lead.sp.load(lead.at, keyAt(seed));
+        if (lead.at.good == l.slots() && l.fixedGood)
+            lead.solved.push_back(0);
+        for (const auto& w : workers)
+            w->edges.clear();
+        auto expand = [&](std::size_t t, std::size_t i) {
+            worker& w = *workers[t];
+            w.sp.load(w.at, keyAt(lead.queue[i]));
+            auto reach = [&](int h, int, const std::uint16_t*, const std::uint64_t* key, bool goal,
+                             int slot) {
+                const std::size_t j = find(key);
+                std::uint8_t o = __atomic_load_n(&owner[j], __ATOMIC_ACQUIRE);
+                while (o != together)
+                    if (__atomic_compare_exchange_n(&owner[j], &o, together, false,
+                                                    __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
+                        w.fresh.push_back(static_cast<std::uint32_t>(j));
+                        if (goal)
+                            w.freshSolved.push_back(static_cast<std::uint32_t>(j));
+                        break;
+                    }
+                w.edges.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j),
+                                   static_cast<std::uint16_t>(h),
+                                   static_cast<std::uint16_t>(slot)});
+                return true;
+            };
+            w.sp.forEachStep(w.at, -1, reach);
+            progress(w);
+        };
+        // The placements first reached in a level numbered in the order of the threads.
+        auto next = [&] {
+            for (const auto& w : workers) {
+                for (std::uint32_t j : w->fresh) {
+                    numberOf[j] = static_cast<std::uint32_t>(lead.queue.size());
+                    lead.queue.push_back(j);
+                }
+                for (std::uint32_t j : w->freshSolved)
+                    lead.solved.push_back(numberOf[j]);
+                w->fresh.clear();
+                w->freshSolved.clear();
+            }
+            return lead.queue.size();
+        };
+        levelByLevel(jobs, 0, 1, stopped, expand, next);
+        if (stopped)
+            return;
+        wholePart(lead, together, [&] {
+            turnEdgesRound();
+            stepDistances(lead);
+            dragDistancesTogether();
+        });
+    }
+
+    // The steps the threads found in a part searched together, by the placement they lead to.
+    void turnEdgesRound() {
+        worker& lead = *workers[0];
+        const std::size_t part = lead.queue.size();
+        lead.movesInto.assign(part + 1, 0);
+        std::size_t edges = 0;
+        for (const auto& w : workers) {
+            for (const edge& e : w->edges)
+                ++lead.movesInto[numberOf[e.to] + 1];
+            edges += w->edges.size();
+        }
+        for (std::size_t k = 0; k < part; ++k)
+            lead.movesInto[k + 1] += lead.movesInto[k];
+        lead.back.resize(edges);
+        lead.fill.assign(lead.movesInto.begin(), lead.movesInto.end() - 1);
+        for (const auto& w : workers) {
+            for (const edge& e : w->edges)
+                lead.back[lead.fill[numberOf[e.to]]++] = {e.from, e.heldFrom, e.heldTo};
+            w->edges.clear();
+            w->edges.shrink_to_fit();
+        }
     }
 
     placementFigures figures(std::size_t i, std::size_t part) const {
@@ -821,6 +953,55 @@ private:
         }
     }
 
+    // dragDistances on every thread, level by level: the drags back from the placements of one
+    // distance are shared out, each pair of a placement and a held block flooded once.
+    void dragDistancesTogether() {
+        worker& lead = *workers[0];
+        const std::size_t slots = static_cast<std::size_t>(l.slots());
+        lead.flooded.assign(lead.queue.size() * slots, 0);
+        lead.order.assign(lead.solved.begin(), lead.solved.end());
+        for (std::uint32_t k : lead.solved)
+            lead.drags[k] = 0;
+        auto firstFlood = [&](std::uint32_t k, std::uint16_t held) {
+            return __atomic_exchange_n(&lead.flooded[k * slots + held], 1, __ATOMIC_RELAXED) == 0;
+        };
+        auto expand = [&](std::size_t t, std::size_t i) {
+            worker& w = *workers[t];
+            const std::uint32_t start = lead.order[i];
+            const std::uint16_t d = lead.drags[start];
+            checkDepth(d);
+            const std::uint16_t further = static_cast<std::uint16_t>(d + 1);
+            for (std::uint32_t e = lead.movesInto[start]; e < lead.movesInto[start + 1]; ++e) {
+                if (!firstFlood(start, lead.back[e].heldTo))
+                    continue;
+                w.drag.clear();
+                w.drag.push_back({start, lead.back[e].heldTo});
+                for (std::size_t n = 0; n < w.drag.size(); ++n) {
+                    const auto [k, held] = w.drag[n];
+                    for (std::uint32_t b = lead.movesInto[k]; b < lead.movesInto[k + 1]; ++b) {
+                        const move& m = lead.back[b];
+                        if (m.heldTo != held)
+                            continue;
+                        if (firstFlood(m.to, m.heldFrom))
+                            w.drag.push_back({m.to, m.heldFrom});
+                        std::uint16_t was = unreached;
+                        if (__atomic_compare_exchange_n(&lead.drags[m.to], &was, further, false,
+                                                        __ATOMIC_RELAXED, __ATOMIC_RELAXED))
+                            w.fresh.push_back(m.to);
+                    }
+                }
+            }
+        };
+        auto next = [&] {
+            for (const auto& w : workers) {
+                lead.order.insert(lead.order.end(), w->fresh.begin(), w->fresh.end());
+                w->fresh.clear();
+            }
+            return lead.order.size();
+        };
+        levelByLevel(workers.size(), 0, lead.order.size(), stopped, expand, next);
+    }
+
     std::vector<std::uint64_t> classKey(S& space, const std::uint64_t* key) const {
         std::vector<std::uint16_t> at(l.slots()), image(l.slots());
         space.decode(key, at.data());
@@ -908,6 +1089,8 @@ private:
     // searching it.
     static constexpr std::uint8_t unclaimed = 0;
     static constexpr std::uint8_t finished = 255;
+    static constexpr std::uint8_t leftLarge = 254; // its part left for all the threads
+    static constexpr std::uint8_t together = 253;  // its part searched by all the threads
 
 public:
     std::vector<symmetry> syms;
@@ -929,6 +1112,9 @@ private:
     memoryBudget& budget;
     std::vector<std::size_t> probeIndex;
     std::vector<std::unique_ptr<worker>> workers;
+    std::vector<std::size_t> largeSeeds; // of the parts left for all the threads
+    // By placement, in a part searched by all the threads: its number there.
+    budgetVector<std::uint32_t> numberOf;
     std::atomic<std::size_t> nextSeed{0};
     std::atomic<std::size_t> doneSoFar{0};
     std::atomic<std::size_t> partsSoFar{0};
