@@ -829,32 +829,71 @@ private:
             return;
         wholePart(lead, together, [&] {
             turnEdgesRound();
-            stepDistances(lead);
+            stepDistancesTogether();
             dragDistancesTogether();
         });
     }
 
-    // The steps the threads found in a part searched together, by the placement they lead to.
+    // The steps the threads found in a part searched together, by the placement they lead to,
+    // each thread turning its own round.
     void turnEdgesRound() {
         worker& lead = *workers[0];
         const std::size_t part = lead.queue.size();
         lead.movesInto.assign(part + 1, 0);
-        std::size_t edges = 0;
-        for (const auto& w : workers) {
-            for (const edge& e : w->edges)
-                ++lead.movesInto[numberOf[e.to] + 1];
-            edges += w->edges.size();
-        }
+        std::uint32_t* into = lead.movesInto.data();
+        onThreads(workers.size(), [&](std::size_t t) {
+            for (const edge& e : workers[t]->edges)
+                __atomic_fetch_add(&into[numberOf[e.to] + 1], 1, __ATOMIC_RELAXED);
+        });
         for (std::size_t k = 0; k < part; ++k)
-            lead.movesInto[k + 1] += lead.movesInto[k];
-        lead.back.resize(edges);
+            into[k + 1] += into[k];
+        lead.back.resize(into[part]);
         lead.fill.assign(lead.movesInto.begin(), lead.movesInto.end() - 1);
+        std::uint32_t* fill = lead.fill.data();
+        onThreads(workers.size(), [&](std::size_t t) {
+            worker& w = *workers[t];
+            for (const edge& e : w.edges)
+                lead.back[__atomic_fetch_add(&fill[numberOf[e.to]], 1, __ATOMIC_RELAXED)] = {
+                    e.from, e.heldFrom, e.heldTo};
+        });
         for (const auto& w : workers) {
-            for (const edge& e : w->edges)
-                lead.back[lead.fill[numberOf[e.to]]++] = {e.from, e.heldFrom, e.heldTo};
             w->edges.clear();
             w->edges.shrink_to_fit();
         }
+    }
+
+    // stepDistances on every thread, level by level.
+    void stepDistancesTogether() {
+        worker& lead = *workers[0];
+        lead.order.assign(lead.solved.begin(), lead.solved.end());
+        for (std::uint32_t k : lead.solved)
+            lead.steps[k] = 0;
+        auto expand = [&](std::size_t t, std::size_t i) {
+            const std::uint32_t k = lead.order[i];
+            const std::uint16_t d = lead.steps[k];
+            checkDepth(d);
+            const std::uint16_t further = static_cast<std::uint16_t>(d + 1);
+            for (std::uint32_t e = lead.movesInto[k]; e < lead.movesInto[k + 1]; ++e) {
+                const std::uint32_t from = lead.back[e].to;
+                std::uint16_t was = unreached;
+                if (__atomic_load_n(&lead.steps[from], __ATOMIC_RELAXED) == unreached &&
+                    __atomic_compare_exchange_n(&lead.steps[from], &was, further, false,
+                                                __ATOMIC_RELAXED, __ATOMIC_RELAXED))
+                    workers[t]->fresh.push_back(from);
+            }
+        };
+        levelByLevel(workers.size(), 0, lead.order.size(), stopped, expand,
+                     [&] { return gatherFresh(lead.order); });
+        lead.found.stranded += lead.queue.size() - lead.order.size();
+    }
+
+    // What the threads found first in a level, put after it.
+    std::size_t gatherFresh(budgetVector<std::uint32_t>& order) {
+        for (const auto& w : workers) {
+            order.insert(order.end(), w->fresh.begin(), w->fresh.end());
+            w->fresh.clear();
+        }
+        return order.size();
     }
 
     placementFigures figures(std::size_t i, std::size_t part) const {
@@ -985,21 +1024,16 @@ private:
                         if (firstFlood(m.to, m.heldFrom))
                             w.drag.push_back({m.to, m.heldFrom});
                         std::uint16_t was = unreached;
-                        if (__atomic_compare_exchange_n(&lead.drags[m.to], &was, further, false,
+                        if (__atomic_load_n(&lead.drags[m.to], __ATOMIC_RELAXED) == unreached &&
+                            __atomic_compare_exchange_n(&lead.drags[m.to], &was, further, false,
                                                         __ATOMIC_RELAXED, __ATOMIC_RELAXED))
                             w.fresh.push_back(m.to);
                     }
                 }
             }
         };
-        auto next = [&] {
-            for (const auto& w : workers) {
-                lead.order.insert(lead.order.end(), w->fresh.begin(), w->fresh.end());
-                w->fresh.clear();
-            }
-            return lead.order.size();
-        };
-        levelByLevel(workers.size(), 0, lead.order.size(), stopped, expand, next);
+        levelByLevel(workers.size(), 0, lead.order.size(), stopped, expand,
+                     [&] { return gatherFresh(lead.order); });
     }
 
     std::vector<std::uint64_t> classKey(S& space, const std::uint64_t* key) const {

@@ -30,7 +30,7 @@ struct generateOptions {
     std::size_t jobs = 0; // threads searching the parts; 0: one a core. The result is the same.
     // A part that grows past this many placements is searched by all the threads together, once
     // the smaller ones are done. The result is the same.
-    std::size_t sharedPart = std::size_t(1) << 16;
+    std::size_t sharedPart = std::size_t(1) << 13;
     // Positions of the template's blocks (the template with its blocks moved) whose figures
     // are wanted too.
     std::vector<cellBoard> probes;
