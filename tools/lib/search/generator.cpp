@@ -1001,8 +1001,11 @@ private:
         lead.order.assign(lead.solved.begin(), lead.solved.end());
         for (std::uint32_t k : lead.solved)
             lead.drags[k] = 0;
+        // Read first: most pairs are flooded already, and a read costs less than an exchange.
         auto firstFlood = [&](std::uint32_t k, std::uint16_t held) {
-            return __atomic_exchange_n(&lead.flooded[k * slots + held], 1, __ATOMIC_RELAXED) == 0;
+            char& f = lead.flooded[k * slots + held];
+            return __atomic_load_n(&f, __ATOMIC_RELAXED) == 0 &&
+                   __atomic_exchange_n(&f, 1, __ATOMIC_RELAXED) == 0;
         };
         auto expand = [&](std::size_t t, std::size_t i) {
             worker& w = *workers[t];
