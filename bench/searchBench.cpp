@@ -1,6 +1,7 @@
 // The search and the generator on the classic 4 x 5 puzzle and on 6 x 6 parking positions:
 // times, positions a second and the tables' bytes a position, for the figures beside the public
-// solvers (BENCHMARKS.md). The generator on one thread and on three.
+// solvers (BENCHMARKS.md). The generator on one thread and on three, on every set of pieces of
+// the tray on up to 15, and refusing a template whose placements cannot fit.
 #include "generator.hpp"
 #include "search.hpp"
 
@@ -132,6 +133,15 @@ void generateTraySets(benchmark::State& state) {
     counters(state, placements);
 }
 
+// How soon generate refuses a template whose placements cannot fit in 1 GB.
+void generateRefused(benchmark::State& state) {
+    generateOptions options;
+    options.maxMemory = std::size_t(1) << 30;
+    const cellBoard board = openForty();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(generate(board, options).end);
+}
+
 BENCHMARK_CAPTURE(solve, trayStartDrags, fourByFive(), stepMetric::drags, true, false)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(solve, trayStartSteps, fourByFive(), stepMetric::steps, true, false)
@@ -158,6 +168,7 @@ BENCHMARK_CAPTURE(generateAll, trayClassicThreeJobs, true, 3)
 BENCHMARK_CAPTURE(generateAll, trayPushingThreeJobs, false, 3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(generateRefused)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(generateTraySets)
     ->Arg(1)
     ->Arg(2)

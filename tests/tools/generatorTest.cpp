@@ -196,23 +196,6 @@ TEST(Generator, PartsSearchedTogetherGiveTheSameFigures) {
     }
 }
 
-// A 40 x 40 open board with 26 blocks: a 2 x 2 one that must reach the corner, eight
-// standing, eight lying, nine single squares. Its placements are far too many to list.
-cellBoard openForty() {
-    std::vector<std::string> rows(40, std::string(40, '.')), goal = rows;
-    rows[0].replace(0, 2, "AA");
-    rows[1].replace(0, 2, "AA");
-    for (int b = 0; b < 8; ++b) {
-        rows[0][3 + 2 * b] = rows[1][3 + 2 * b] = static_cast<char>('B' + b);
-        rows[3].replace(3 * b, 2, 2, static_cast<char>('J' + b));
-    }
-    for (int b = 0; b < 9; ++b)
-        rows[5][2 * b] = static_cast<char>('R' + b);
-    goal[38].replace(38, 2, "aa");
-    goal[39].replace(38, 2, "aa");
-    return boardPicture(rows, goal);
-}
-
 TEST(Generator, StopsCleanlyAtTheMemoryLimit) {
     struct row {
         int line;
