@@ -954,11 +954,7 @@ private:
     // each placement's steps back are taken once a block (`flooded`, by the block's slot in the
     // placement's key), and a placement's distance is the least of the drags that reach it.
     void dragDistances(worker& w) {
-        const std::size_t slots = static_cast<std::size_t>(l.slots());
-        w.flooded.assign(w.queue.size() * slots, 0);
-        w.order.assign(w.solved.begin(), w.solved.end());
-        for (std::uint32_t k : w.solved)
-            w.drags[k] = 0;
+        const std::size_t slots = beginDrags(w);
         auto firstFlood = [&](std::uint32_t k, std::uint16_t held) {
             char& f = w.flooded[k * slots + held];
             const bool first = f == 0;
@@ -969,24 +965,45 @@ private:
             const std::uint32_t start = w.order[i];
             const std::uint16_t d = w.drags[start];
             checkDepth(d);
-            for (std::uint32_t e = w.movesInto[start]; e < w.movesInto[start + 1]; ++e) {
-                if (!firstFlood(start, w.back[e].heldTo))
-                    continue;
-                w.drag.clear();
-                w.drag.push_back({start, w.back[e].heldTo});
-                for (std::size_t n = 0; n < w.drag.size(); ++n) {
-                    const auto [k, held] = w.drag[n];
-                    for (std::uint32_t b = w.movesInto[k]; b < w.movesInto[k + 1]; ++b) {
-                        const move& m = w.back[b];
-                        if (m.heldTo != held)
-                            continue;
-                        if (firstFlood(m.to, m.heldFrom))
-                            w.drag.push_back({m.to, m.heldFrom});
-                        if (w.drags[m.to] == unreached) {
-                            w.drags[m.to] = static_cast<std::uint16_t>(d + 1);
-                            w.order.push_back(m.to);
-                        }
-                    }
+            dragsBack(w, w, start, firstFlood, [&](std::uint32_t k) {
+                if (w.drags[k] == unreached) {
+                    w.drags[k] = static_cast<std::uint16_t>(d + 1);
+                    w.order.push_back(k);
+                }
+            });
+        }
+    }
+
+    // The solved placements at no drag, nothing flooded; the slots of a placement's flood marks.
+    std::size_t beginDrags(worker& w) const {
+        const std::size_t slots = static_cast<std::size_t>(l.slots());
+        w.flooded.assign(w.queue.size() * slots, 0);
+        w.order.assign(w.solved.begin(), w.solved.end());
+        for (std::uint32_t k : w.solved)
+            w.drags[k] = 0;
+        return slots;
+    }
+
+    // The drags back from placement `start` of the part in `part`, on w's stack: reached(k) for
+    // each placement they reach, the steps back of each pair of a placement and a held block
+    // taken once (when firstFlood says it is the first time).
+    template <class F, class R>
+    static void dragsBack(const worker& part, worker& w, std::uint32_t start, F& firstFlood,
+                          R reached) {
+        for (std::uint32_t e = part.movesInto[start]; e < part.movesInto[start + 1]; ++e) {
+            if (!firstFlood(start, part.back[e].heldTo))
+                continue;
+            w.drag.clear();
+            w.drag.push_back({start, part.back[e].heldTo});
+            for (std::size_t n = 0; n < w.drag.size(); ++n) {
+                const auto [k, held] = w.drag[n];
+                for (std::uint32_t b = part.movesInto[k]; b < part.movesInto[k + 1]; ++b) {
+                    const move& m = part.back[b];
+                    if (m.heldTo != held)
+                        continue;
+                    if (firstFlood(m.to, m.heldFrom))
+                        w.drag.push_back({m.to, m.heldFrom});
+                    reached(m.to);
                 }
             }
         }
@@ -996,11 +1013,7 @@ private:
     // distance are shared out, each pair of a placement and a held block flooded once.
     void dragDistancesTogether() {
         worker& lead = *workers[0];
-        const std::size_t slots = static_cast<std::size_t>(l.slots());
-        lead.flooded.assign(lead.queue.size() * slots, 0);
-        lead.order.assign(lead.solved.begin(), lead.solved.end());
-        for (std::uint32_t k : lead.solved)
-            lead.drags[k] = 0;
+        const std::size_t slots = beginDrags(lead);
         // Read first: most pairs are flooded already, and a read costs less than an exchange.
         auto firstFlood = [&](std::uint32_t k, std::uint16_t held) {
             char& f = lead.flooded[k * slots + held];
@@ -1013,27 +1026,13 @@ private:
             const std::uint16_t d = lead.drags[start];
             checkDepth(d);
             const std::uint16_t further = static_cast<std::uint16_t>(d + 1);
-            for (std::uint32_t e = lead.movesInto[start]; e < lead.movesInto[start + 1]; ++e) {
-                if (!firstFlood(start, lead.back[e].heldTo))
-                    continue;
-                w.drag.clear();
-                w.drag.push_back({start, lead.back[e].heldTo});
-                for (std::size_t n = 0; n < w.drag.size(); ++n) {
-                    const auto [k, held] = w.drag[n];
-                    for (std::uint32_t b = lead.movesInto[k]; b < lead.movesInto[k + 1]; ++b) {
-                        const move& m = lead.back[b];
-                        if (m.heldTo != held)
-                            continue;
-                        if (firstFlood(m.to, m.heldFrom))
-                            w.drag.push_back({m.to, m.heldFrom});
-                        std::uint16_t was = unreached;
-                        if (__atomic_load_n(&lead.drags[m.to], __ATOMIC_RELAXED) == unreached &&
-                            __atomic_compare_exchange_n(&lead.drags[m.to], &was, further, false,
-                                                        __ATOMIC_RELAXED, __ATOMIC_RELAXED))
-                            w.fresh.push_back(m.to);
-                    }
-                }
-            }
+            dragsBack(lead, w, start, firstFlood, [&](std::uint32_t k) {
+                std::uint16_t was = unreached;
+                if (__atomic_load_n(&lead.drags[k], __ATOMIC_RELAXED) == unreached &&
+                    __atomic_compare_exchange_n(&lead.drags[k], &was, further, false,
+                                                __ATOMIC_RELAXED, __ATOMIC_RELAXED))
+                    w.fresh.push_back(k);
+            });
         };
         levelByLevel(workers.size(), 0, lead.order.size(), stopped, expand,
                      [&] { return gatherFresh(lead.order); });
