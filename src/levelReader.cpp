@@ -76,7 +76,7 @@ struct placeSource {
 // told and the load goes on to find the rest, then ends with the first all the same.
 class levelReader {
 public:
-    levelReader(const niveau& level, const std::string& path, levelObserver* observer)
+    levelReader(const levelParts& level, const std::string& path, levelObserver* observer)
         : sizex{level.sizex, {0, "plateau"}}, sizey{level.sizey, {0, "plateau"}},
           casex{level.casex, {0, "plateau"}}, casey{level.casey, {0, "plateau"}},
           winEffect(level.winEffect), escapeEffect(level.escapeEffect), path(path),
@@ -400,9 +400,9 @@ private:
 
 } // namespace
 
-levelParts readLevel(const niveau& level, const xml::item& document, const std::string& path,
+levelParts readLevel(const levelParts& start, const xml::item& document, const std::string& path,
                      levelObserver* observer) {
-    levelReader reader(level, path, observer);
+    levelReader reader(start, path, observer);
     reader.read(document);
     levelParts parts{reader.sizex.value,
                      reader.sizey.value,

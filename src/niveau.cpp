@@ -14,11 +14,6 @@
 #include <optional>
 #include <string_view>
 
-effectContainer::effectContainer() : isPredefined(true), predefinedKind(0) {}
-effectContainer::effectContainer(int kind) : isPredefined(true), predefinedKind(kind) {}
-effectContainer::effectContainer(std::string text)
-    : isPredefined(false), customEffect(std::move(text)), predefinedKind(0) {}
-
 niveau::niveau()
     : escaped(false), won(false), dragging(false), mouseWasDown(false), mouseDown(false),
       mouseClick(false), selected(nullptr), anchorX(0), anchorY(0), sizex(defaultCellSide),
@@ -43,7 +38,8 @@ void niveau::load(std::string path) {
 }
 
 void niveau::load(const xml::item& document, const std::string& path, levelObserver* observer) {
-    levelParts level = readLevel(*this, document, path, observer);
+    levelParts level = readLevel({sizex, sizey, casex, casey, winEffect, escapeEffect, {}, {}, {}},
+                                 document, path, observer);
 
     sizex = level.sizex;
     sizey = level.sizey;
